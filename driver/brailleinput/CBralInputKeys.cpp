@@ -1,0 +1,10 @@
+#include "CBralInputKeys.h"
+
+bool CBralInputKeys::OnBrailleKey(unsigned char /*keyIndex*/, unsigned char /*released*/)
+{
+    return definitionsLoaded && false;
+}
+
+void CBralInputKeys::ResetChord() {}
+
+void CBralInputKeys::ReleaseDefinitions() { definitionsLoaded = false; }

@@ -1,0 +1,74 @@
+#pragma once
+// The driver object behind the exports: cell image with compare and refresh, sleep,
+// and the key table that reports chords to the host.
+
+#include <cstdint>
+
+#include "JfwTypes.h"
+
+class CBrailleDevice;
+
+class CBrailleDriver {
+public:
+    static constexpr int kImageSize = 128;
+    static constexpr int kPortTextSize = 80;
+    static constexpr int kKeyCount = 256;
+
+    CBrailleDriver();
+    virtual ~CBrailleDriver();
+
+    virtual int Init(const char* portText, JFWKEYFUNC keyFunc);
+    virtual int InitDevice(const char* portText);
+    virtual void Terminate();
+    virtual int SetupDevice(int timeoutMs) = 0;
+    virtual int Display(const unsigned char* cells, int32_t count);
+    virtual int DisplayStatus(const unsigned char* cells, int32_t count);
+    virtual int Clear();
+    virtual int Refresh() = 0;
+    virtual int RefreshStatus();
+    virtual int Sleep(int goToSleep);
+    virtual void Timer();
+    virtual void ProcessByte(unsigned char byte) = 0;
+
+    int GetTextCellCount() const { return TextCellCount; }
+    int GetStatusCellCount() const { return StatusCellCount; }
+
+    // Key table. Indexes are key-table indexes 0..255.
+    int PressKey(unsigned char key);
+    int ReleaseKey(unsigned char key);
+    int IsKeyPressed(int key) const;
+    void ReleaseAllKeys();
+    void ClearKeys();
+    void ReportKeys();
+
+    // Code word (without bit 31) and routing number of the keys now pressed.
+    void BuildKeyCode(uint32_t& code, uint32_t& routing) const;
+
+    // The one driver object of the process, reached by the exports.
+    static CBrailleDriver* Instance() { return TheDriver; }
+
+    CBrailleDevice* Device() const { return device; }
+    const char* GetPortText() const { return PortText; }
+    const unsigned char* CellImage() const { return cellImage; }
+    int IsSleeping() const { return sleeping; }
+
+protected:
+    // Closes the device: blanks the display while the port is still open, then destroys it.
+    void CloseDeviceSteps();
+    void DestroyDevice();
+    void StorePortText(const char* portText);
+
+    CBrailleDevice* device = nullptr;
+    unsigned char cellImage[kImageSize] = {};
+    unsigned char shownImage[kImageSize] = {};
+    int32_t TextCellCount = 0;
+    int32_t StatusCellCount = 0;
+    JFWKEYFUNC KeyFunc = nullptr;
+    int32_t sleeping = 0;
+    char PortText[kPortTextSize] = {};
+    unsigned char keyTable[kKeyCount] = {};
+    int32_t chordReported = 1;
+
+private:
+    static CBrailleDriver* TheDriver;
+};
