@@ -18,7 +18,7 @@ public:
     virtual ~CBrailleDriver();
 
     virtual int Init(const char* portText, JFWKEYFUNC keyFunc);
-    virtual int InitDevice(const char* portText);
+    virtual int InitDevice(const char* portText) = 0;
     virtual void Terminate();
     virtual int SetupDevice(int timeoutMs) = 0;
     virtual int Display(const unsigned char* cells, int32_t count);

@@ -28,3 +28,8 @@ std::string LinePrefix(int hour, int minute, int second, unsigned milliseconds);
 // according to LogMode. Implemented per platform.
 void WriteMessage(const char* message);
 }
+
+// Reads "BrlDrvLogging" of section "BrailleDisplays" from jfw.ini beside the host
+// program into LogMode; leaves LogMode as it is when the program path cannot be had.
+// Implemented per platform.
+void ReadLogSetting();

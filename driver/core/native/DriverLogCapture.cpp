@@ -14,3 +14,5 @@ void DriverLog::WriteMessage(const char* message)
 {
     if (LogMode == 1 || LogMode == 2) DriverLogCapture::Messages().emplace_back(message);
 }
+
+void ReadLogSetting() {}

@@ -1,0 +1,7 @@
+#include "CDriverLock.h"
+
+CDriverLock& CDriverLock::Instance()
+{
+    static CDriverLock lock;
+    return lock;
+}

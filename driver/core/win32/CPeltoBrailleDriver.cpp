@@ -1,0 +1,254 @@
+#include "CPeltoBrailleDriver.h"
+
+#include "CDriverLock.h"
+#include "CDriverWindow.h"
+#include "CPeltoSerialDevice.h"
+#include "DriverLog.h"
+#include "ModelTable.h"
+
+HMODULE CPeltoBrailleDriver::dllModule = nullptr;
+
+namespace {
+// The one driver object of the DLL, constructed when the host loads it.
+CPeltoBrailleDriver theDriver;
+
+constexpr unsigned kQuerySuspend = 0;        // PBT_APMQUERYSUSPEND
+constexpr unsigned kQuerySuspendFailed = 2;  // PBT_APMQUERYSUSPENDFAILED
+constexpr unsigned kSuspend = 4;             // PBT_APMSUSPEND
+constexpr unsigned kResumeCritical = 6;      // PBT_APMRESUMECRITICAL
+constexpr unsigned kResumeSuspend = 7;       // PBT_APMRESUMESUSPEND
+constexpr DWORD kReopenIntervalMs = 1000;
+}
+
+CPeltoBrailleDriver::CPeltoBrailleDriver() = default;
+CPeltoBrailleDriver::~CPeltoBrailleDriver() = default;
+
+CPeltoBrailleDriver& CPeltoBrailleDriver::TheDriver() { return theDriver; }
+
+CPeltoSerialDevice* CPeltoBrailleDriver::SerialDevice() const
+{
+    return static_cast<CPeltoSerialDevice*>(device);
+}
+
+int CPeltoBrailleDriver::Init(const char* portText, JFWKEYFUNC keyFunc)
+{
+    if (LogMode) LogMessage("CPeltoBrailleDriver::Init PortInfo: %s", portText ? portText : "");
+    CDriverWindow::Create();
+    KeyFunc = keyFunc;
+    StorePortText(portText);
+    int opened = InitDevice(PortText);
+    SetupDevice(2000);
+    if (!opened) StartReconnect();  // no display yet: the watchdog keeps trying
+    return 1;
+}
+
+int CPeltoBrailleDriver::InitDevice(const char* portText)
+{
+    if (LogMode) LogMessage("CPeltoBrailleDriver::InitDevice PortInfo: %s", portText ? portText : "");
+    if (device || !portText) return 0;
+    CPeltoSerialDevice* opened = new CPeltoSerialDevice(*this, ThisModel());
+    device = opened;
+    int result = opened->Init(portText);
+    if (!result) {
+        DestroyDevice();
+        return 0;
+    }
+    InterlockedExchange(&timeoutCount, 0);
+    InterlockedExchange(&powerState, 0);
+    opened->LoadDefinitions(dllModule);
+    return result;
+}
+
+int CPeltoBrailleDriver::SetupDevice(int)
+{
+    TextCellCount = ThisModel().textCells;
+    StatusCellCount = ThisModel().statusCells;
+    if (device) SerialDevice()->SendStartupCommands();
+    return 1;
+}
+
+void CPeltoBrailleDriver::Terminate()
+{
+    // The watchdog may be waiting for the lock: stop it before taking the lock.
+    FreeWindow();
+    CDriverLock::Guard guard;
+    CloseDevice();
+}
+
+void CPeltoBrailleDriver::CloseDevice() { CloseDeviceSteps(); }
+
+int CPeltoBrailleDriver::Refresh()
+{
+    if (!device) return 1;
+    // While reconnecting, frames go nowhere and count as sent.
+    if (reconnecting) return 1;
+    int written = SerialDevice()->SendBuffer(cellImage, TextCellCount, StatusCellCount);
+    CountSend(written != 0);
+    return written;
+}
+
+int CPeltoBrailleDriver::RefreshStatus() { return 1; }
+
+int CPeltoBrailleDriver::Sleep(int goToSleep)
+{
+    bool waking = goToSleep == 0 && sleeping != 0;
+    int result = CBrailleDriver::Sleep(goToSleep);
+    // A wake-up whose reopen fails would leave the display dark for good.
+    if (waking && !device && !reconnecting) StartReconnect();
+    return result;
+}
+
+void CPeltoBrailleDriver::ProcessByte(unsigned char byte)
+{
+    if (device) device->ProcessByte(byte);
+}
+
+void CPeltoBrailleDriver::CountSend(bool written)
+{
+    if (written) {
+        InterlockedExchange(&timeoutCount, 0);
+    } else if (InterlockedIncrement(&timeoutCount) > kMaxTimeoutCount) {
+        StartReconnect();
+    }
+}
+
+void CPeltoBrailleDriver::FlushInput()
+{
+    unsigned char buffer[80];
+    int n = device ? device->Read(buffer, sizeof buffer, 0) : 0;
+    if (LogMode) LogMessage("T:%u %u Bytes aus Gerät geräumt\n", static_cast<unsigned>(GetTickCount()), static_cast<unsigned>(n));
+}
+
+void CPeltoBrailleDriver::ResetInput()
+{
+    if (device) SerialDevice()->ResetKeyMemory();
+    ClearKeys();
+}
+
+void CPeltoBrailleDriver::StartReconnect()
+{
+    if (reconnecting && watchdog.Exists()) return;
+    InterlockedExchange(&reconnecting, 1);
+    CloseDevice();
+    ReleaseAllKeys();  // a chord still held is reported once
+    ResetInput();
+    if (LogMode)
+        LogMessage("T:%u SendBuffer Timeout TimeoutCount > MaxTimeoutCount Schnittstelle schliessen\n",
+                   static_cast<unsigned>(GetTickCount()));
+    if (!watchdog.Exists()) watchdog.Start(WatchdogThread);
+}
+
+bool CPeltoBrailleDriver::Reopen()
+{
+    // Someone else (a wake-up, a power event) may have opened the port meanwhile.
+    if (device) return true;
+    return InitDevice(PortText) != 0;
+}
+
+void CPeltoBrailleDriver::WatchdogThread()
+{
+    CPeltoBrailleDriver& driver = theDriver;
+    for (;;) {
+        if (driver.watchdog.StopRequested(0)) break;
+        if (driver.sleeping) {
+            // The host has put the display to sleep; its wake-up opens the port.
+            if (driver.watchdog.StopRequested(kReopenIntervalMs)) break;
+            continue;
+        }
+        if (LogMode) LogMessage("T:%u Versuch Schnittstelle wieder zu öffnen\n", static_cast<unsigned>(GetTickCount()));
+        DWORD started = GetTickCount();
+        {
+            CDriverLock::Guard guard;
+            if (driver.Reopen()) {
+                DWORD now = GetTickCount();
+                if (LogMode)
+                    LogMessage("T:%u Schnittstelle wieder geöffnet Zeit: %u\n", static_cast<unsigned>(now),
+                               static_cast<unsigned>(now - started));
+                driver.FlushInput();
+                InterlockedExchange(&driver.reconnecting, 0);
+                driver.watchdog.MarkDone();
+                // The display has shown nothing since the port was lost: bring it up to date.
+                driver.Refresh();
+                break;
+            }
+        }
+        DWORD now = GetTickCount();
+        if (LogMode)
+            LogMessage("T:%u Schnittstelle kann nicht geöffnet werden Zeit: %u\n", static_cast<unsigned>(now),
+                       static_cast<unsigned>(now - started));
+        if (driver.watchdog.StopRequested(kReopenIntervalMs)) break;
+    }
+    {
+        CDriverLock::Guard guard;
+        InterlockedExchange(&driver.reconnecting, 0);
+        driver.watchdog.MarkDone();
+    }
+    if (LogMode) LogMessage("T:%u Watchdogthread wird beendet\n", static_cast<unsigned>(GetTickCount()));
+}
+
+void CPeltoBrailleDriver::FreeWindow()
+{
+    if (LogMode)
+        LogMessage("T:%u FreeWindow hThread: %lx\n", static_cast<unsigned>(GetTickCount()),
+                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(watchdog.ThreadHandle())));
+    CDriverWindow::Destroy();
+    if (watchdog.ThreadHandle()) {
+        if (watchdog.Exists() && LogMode)
+            LogMessage("T:%u Watchdogthread wird abgeschossen\n", static_cast<unsigned>(GetTickCount()));
+        watchdog.Stop();
+        InterlockedExchange(&reconnecting, 0);
+    }
+}
+
+LRESULT CPeltoBrailleDriver::OnPowerBroadcast(unsigned event)
+{
+    CDriverLock::Guard guard;
+    // A reopen after a power event that fails hands the port to the watchdog, and one that
+    // succeeds shows the current image at once.
+    auto reopen = [this] {
+        if (InitDevice(PortText)) {
+            Refresh();
+        } else if (!reconnecting) {
+            StartReconnect();
+        }
+    };
+    switch (event) {
+    case kQuerySuspend:
+        if (powerState == 0) CloseDevice();
+        InterlockedExchange(&powerState, 1);
+        return TRUE;
+    case kSuspend:
+        if (powerState == 0) CloseDevice();
+        InterlockedExchange(&powerState, 2);
+        return 0;
+    case kQuerySuspendFailed:
+        if (powerState != 0) reopen();
+        InterlockedExchange(&powerState, 0);
+        return 0;
+    case kResumeSuspend:
+        if (powerState != 0) {
+            ::Sleep(200);
+            reopen();
+        }
+        InterlockedExchange(&powerState, 0);
+        return 0;
+    case kResumeCritical:
+        if (powerState == 0) CloseDevice();
+        reopen();
+        InterlockedExchange(&powerState, 0);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void CPeltoBrailleDriver::OnPortData(ReadBuffer* buffer)
+{
+    if (!buffer) return;
+    {
+        CDriverLock::Guard guard;
+        uint32_t count = buffer->count <= sizeof buffer->data ? buffer->count : sizeof buffer->data;
+        for (uint32_t i = 0; i < count; ++i) ProcessByte(buffer->data[i]);
+    }
+    delete buffer;
+}

@@ -1,0 +1,70 @@
+// Where the drivers' log goes on Windows: brldrv.log beside the host program, or the
+// debugger output; the setting comes from jfw.ini beside the host program.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "DriverLog.h"
+
+namespace {
+
+// One line of the file is never interleaved with a line of another thread.
+struct LogLock {
+    CRITICAL_SECTION section;
+    LogLock() { InitializeCriticalSection(&section); }
+    ~LogLock() { DeleteCriticalSection(&section); }
+};
+LogLock logLock;
+
+char logPath[MAX_PATH];
+bool logPathKnown = false;
+
+// Path of a file in the host program's directory; false when the program path is unknown.
+bool HostFilePath(const char* name, const char* extension, char* path)
+{
+    char program[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, program, sizeof program);
+    if (n == 0 || n >= sizeof program) return false;
+    char drive[_MAX_DRIVE], dir[_MAX_DIR], base[_MAX_FNAME], ext[_MAX_EXT];
+    _splitpath(program, drive, dir, base, ext);
+    _makepath(path, drive, dir, name, extension);
+    return true;
+}
+
+void AppendToFile(const char* message)
+{
+    if (!logPathKnown) logPathKnown = HostFilePath("brldrv", "log", logPath);
+    if (!logPathKnown) return;
+    FILE* file = std::fopen(logPath, "a+");
+    if (!file) return;  // a write-protected log must not stop the driver
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    std::string prefix = DriverLog::LinePrefix(now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
+    std::fputs(prefix.c_str(), file);
+    std::fputs(message, file);
+    std::fputs("\n", file);
+    std::fflush(file);
+    std::fclose(file);
+}
+
+}
+
+void DriverLog::WriteMessage(const char* message)
+{
+    if (LogMode == 1) {
+        EnterCriticalSection(&logLock.section);
+        AppendToFile(message);
+        LeaveCriticalSection(&logLock.section);
+    } else if (LogMode == 2) {
+        OutputDebugStringA(message);
+        OutputDebugStringA("\n");
+    }
+}
+
+void ReadLogSetting()
+{
+    char iniPath[MAX_PATH];
+    if (!HostFilePath("jfw", "ini", iniPath)) return;
+    LogMode = static_cast<int>(GetPrivateProfileIntA("BrailleDisplays", "BrlDrvLogging", 0, iniPath));
+}

@@ -1,0 +1,40 @@
+#include "CPeltoSerialDevice.h"
+
+#include "CellFrame.h"
+
+CPeltoSerialDevice::CPeltoSerialDevice(CBrailleDriver& driver, const ModelInfo& model)
+    : keys(driver, model.brailleKeyboard ? static_cast<CBralInputKeys*>(this) : nullptr, model.inputKeys)
+{
+    ResetKeyMemory();
+    ResetChord();
+}
+
+CPeltoSerialDevice::~CPeltoSerialDevice()
+{
+    ResetChord();
+    ReleaseDefinitions();
+}
+
+void CPeltoSerialDevice::ProcessByte(unsigned char byte) { ParseByte(byte); }
+
+void CPeltoSerialDevice::SendStartupCommands()
+{
+    Write(StartupCommands::kFirst, sizeof StartupCommands::kFirst);
+    Write(StartupCommands::kSecond, sizeof StartupCommands::kSecond);
+}
+
+int CPeltoSerialDevice::SendBuffer(const unsigned char* image, unsigned textCount, unsigned statusCount)
+{
+    unsigned char frame[CellFrame::kBufferSize];
+    std::size_t length = CellFrame::Build(image, textCount, statusCount, frame);
+    return Write(frame, static_cast<int32_t>(length));
+}
+
+void CPeltoSerialDevice::LoadDefinitions(HMODULE) {}
+
+void CPeltoSerialDevice::OnKey22(int16_t index, unsigned char pressed) { keys.OnKey22(index, pressed); }
+void CPeltoSerialDevice::OnKey34(int16_t index, uint16_t flag) { keys.OnKey34(index, flag); }
+void CPeltoSerialDevice::OnKey24(int16_t index, uint16_t flag) { keys.OnKey24(index, flag); }
+void CPeltoSerialDevice::OnKey28(int16_t index, uint16_t flag) { keys.OnKey28(index, flag); }
+void CPeltoSerialDevice::OnKey2B(int16_t index, uint16_t flag) { keys.OnKey2B(index, flag); }
+void CPeltoSerialDevice::OnMessage27(unsigned char value) { keys.OnMessage27(value); }

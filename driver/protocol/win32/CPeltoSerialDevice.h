@@ -1,0 +1,37 @@
+#pragma once
+// The concrete display device: serial port, protocol parser and braille keyboard in one
+// object. Key events of the parser become key-table entries of the driver.
+
+#include <windows.h>
+
+#include "CBralInputKeys.h"
+#include "CBrailleSerialDevice.h"
+#include "C_SornProtInputParser.h"
+#include "ModelTable.h"
+#include "SornKeyTranslator.h"
+
+class CBrailleDriver;
+
+class CPeltoSerialDevice : public CBrailleSerialDevice, public C_SornProtInputParser, public CBralInputKeys {
+public:
+    CPeltoSerialDevice(CBrailleDriver& driver, const ModelInfo& model);
+    ~CPeltoSerialDevice() override;
+
+    void ProcessByte(unsigned char byte) override;
+
+    void SendStartupCommands();
+    // Writes the cell frame of the image: 1 written, 0 failed.
+    int SendBuffer(const unsigned char* image, unsigned textCount, unsigned statusCount);
+    // Loads the braille keyboard's key definitions from beside the driver DLL.
+    void LoadDefinitions(HMODULE dllModule);
+
+    void OnKey22(int16_t index, unsigned char pressed) override;
+    void OnKey34(int16_t index, uint16_t flag) override;
+    void OnKey24(int16_t index, uint16_t flag) override;
+    void OnKey28(int16_t index, uint16_t flag) override;
+    void OnKey2B(int16_t index, uint16_t flag) override;
+    void OnMessage27(unsigned char value) override;
+
+private:
+    SornKeyTranslator keys;
+};

@@ -1,0 +1,59 @@
+#include "CDriverWindow.h"
+
+#include "CJfwDrvReaderThread.h"
+#include "CPeltoBrailleDriver.h"
+
+HWND CDriverWindow::window = nullptr;
+
+HWND CDriverWindow::Create()
+{
+    // A second BrlInit without BrlTerminate: the older window would only linger.
+    if (window) {
+        MSG message;
+        while (PeekMessageA(&message, window, WM_PORTDATA, WM_PORTDATA, PM_REMOVE))
+            delete reinterpret_cast<ReadBuffer*>(message.lParam);
+        DestroyWindow(window);
+        window = nullptr;
+    }
+    HINSTANCE host = GetModuleHandleA(nullptr);
+    WNDCLASSA windowClass = {};
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = DriverWindowProc;
+    windowClass.hInstance = host;
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    windowClass.lpszClassName = kClassName;
+    RegisterClassA(&windowClass);  // fails quietly when the class exists
+    window = CreateWindowExA(0, kClassName, kClassName, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, host, nullptr);
+    // The class belongs to the host program and may have been registered by another
+    // driver DLL, or by an earlier load of this one that is gone now: make sure the
+    // window's messages come here.
+    if (window) SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DriverWindowProc));
+    return window;
+}
+
+void CDriverWindow::Destroy()
+{
+    if (window) {
+        MSG message;
+        while (PeekMessageA(&message, window, WM_PORTDATA, WM_PORTDATA, PM_REMOVE))
+            delete reinterpret_cast<ReadBuffer*>(message.lParam);
+        DestroyWindow(window);
+    }
+    window = nullptr;
+    // Left registered, the class would point at this DLL's code after it is unloaded.
+    UnregisterClassA(kClassName, GetModuleHandleA(nullptr));
+}
+
+LRESULT CALLBACK CDriverWindow::DriverWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_POWERBROADCAST:
+        return CPeltoBrailleDriver::TheDriver().OnPowerBroadcast(static_cast<unsigned>(wParam));
+    case WM_PORTDATA:
+        CPeltoBrailleDriver::TheDriver().OnPortData(reinterpret_cast<ReadBuffer*>(lParam));
+        return 0;
+    default:
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The driver's hidden window on the host's thread: it receives the reader thread's input
+// buffers and the system's power notifications.
+
+#include <windows.h>
+
+class CDriverWindow {
+public:
+    static constexpr const char* kClassName = "PeltoJfwDrvWindow";
+
+    // Registers the class and creates the window; the newest handle is kept.
+    static HWND Create();
+    // Destroys the window; input buffers still queued for it are released.
+    static void Destroy();
+    static HWND Handle() { return window; }
+
+    static LRESULT CALLBACK DriverWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    static HWND window;
+};

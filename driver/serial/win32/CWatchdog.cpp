@@ -1,0 +1,52 @@
+#include "CWatchdog.h"
+
+#include <process.h>
+
+CWatchdog::CWatchdog() { stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr); }
+
+CWatchdog::~CWatchdog()
+{
+    // At unload no thread may be waited for; the host stops the watchdog with BrlTerminate.
+    if (thread) CloseHandle(thread);
+    if (stopEvent) CloseHandle(stopEvent);
+}
+
+bool CWatchdog::Exists() const { return thread != nullptr && InterlockedCompareExchange(const_cast<LONG*>(&done), 0, 0) == 0; }
+
+void CWatchdog::Join()
+{
+    if (!thread) return;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    thread = nullptr;
+}
+
+bool CWatchdog::Start(Routine routine)
+{
+    if (Exists()) return true;
+    Join();  // a done thread has at most its last log line left to write
+    ResetEvent(stopEvent);
+    InterlockedExchange(&done, 0);
+    unsigned id = 0;
+    thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, Entry, reinterpret_cast<void*>(routine), 0, &id));
+    if (!thread) InterlockedExchange(&done, 1);
+    return thread != nullptr;
+}
+
+void CWatchdog::Stop()
+{
+    if (!thread) return;
+    SetEvent(stopEvent);
+    Join();
+    InterlockedExchange(&done, 1);
+}
+
+bool CWatchdog::StopRequested(DWORD ms) const { return WaitForSingleObject(stopEvent, ms) == WAIT_OBJECT_0; }
+
+void CWatchdog::MarkDone() { InterlockedExchange(&done, 1); }
+
+unsigned __stdcall CWatchdog::Entry(void* routine)
+{
+    reinterpret_cast<Routine>(routine)();
+    return 0;
+}

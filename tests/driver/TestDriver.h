@@ -1,0 +1,63 @@
+#pragma once
+// A driver object whose device is a recorder: what would have gone to the display.
+
+#include <string>
+#include <vector>
+
+#include "CBrailleDevice.h"
+#include "CBrailleDriver.h"
+
+struct Callback {
+    uint32_t code;
+    uint32_t routing;
+    bool operator==(const Callback& o) const { return code == o.code && routing == o.routing; }
+};
+
+class RecordingDevice : public CBrailleDevice {
+public:
+    int Init(const char*) override { return 1; }
+    int WriteByte(unsigned char) override { return 1; }
+    int Write(const unsigned char*, int32_t) override { return 1; }
+    int Read(unsigned char*, int, unsigned) override { return 0; }
+    void ProcessByte(unsigned char) override {}
+};
+
+class TestDriver : public CBrailleDriver {
+public:
+    explicit TestDriver(int text = 24, int status = 0) : text(text), status(status) {}
+    ~TestDriver() override { DestroyDevice(); }
+
+    int InitDevice(const char* portText) override
+    {
+        if (device) return 0;
+        openedWith.push_back(portText);
+        if (failOpen) return 0;
+        device = new RecordingDevice();
+        return 1;
+    }
+    int SetupDevice(int) override
+    {
+        TextCellCount = text;
+        StatusCellCount = status;
+        return 1;
+    }
+    int Refresh() override
+    {
+        if (!device) return 1;
+        sent.emplace_back(cellImage, cellImage + kImageSize);
+        return sendResult;
+    }
+    void ProcessByte(unsigned char) override {}
+
+    using CBrailleDriver::CloseDeviceSteps;
+
+    int text, status;
+    bool failOpen = false;
+    int sendResult = 1;
+    std::vector<std::string> openedWith;
+    std::vector<std::vector<unsigned char>> sent;  // every image handed to the device
+};
+
+// The host's key callback for tests; collects into Calls().
+std::vector<Callback>& Calls();
+int JFW_STDCALL RecordKey(uint32_t code, uint32_t routing);
