@@ -7,7 +7,7 @@ public:
     virtual ~CBralInputKeys() = default;
 
     // Offered every braille input key event; true when the keyboard took the key.
-    bool OnBrailleKey(unsigned char keyIndex, unsigned char released);
+    virtual bool OnBrailleKey(unsigned char keyIndex, unsigned char released);
     void ResetChord();
     void ReleaseDefinitions();
     bool HasDefinitions() const { return definitionsLoaded; }
