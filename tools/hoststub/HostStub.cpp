@@ -1,0 +1,288 @@
+#include "HostStub.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "CellBuffer.h"
+#include "HostCommandParser.h"
+#include "HostPaths.h"
+
+namespace {
+
+const char kDriverWindowClass[] = "PeltoJfwDrvWindow";
+
+// Messages handled per round before the command queue and the timer get their turn, so
+// that a driver that keeps posting cannot starve them.
+const unsigned kMessageBatch = 64;
+// What `quit` still dispatches before the process ends.
+const unsigned kMessagesAtQuit = 10000;
+// Bound for a power event sent to a window of another thread, which may not dispatch.
+const UINT kForeignWindowTimeoutMs = 10000;
+
+BOOL CALLBACK TakeDriverWindow(HWND window, LPARAM found)
+{
+    char className[64] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (std::strcmp(className, kDriverWindowClass) != 0) return TRUE;
+    // Windows come top of the Z order first; a new window is created on top, so the first
+    // match is the newest (a driver initialised twice may have left an older one).
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+HWND FindDriverWindow()
+{
+    HWND window = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &TakeDriverWindow, reinterpret_cast<LPARAM>(&window));
+    if (window == nullptr) window = FindWindowA(kDriverWindowClass, nullptr);
+    if (window == nullptr) window = FindWindowExA(HWND_MESSAGE, nullptr, kDriverWindowClass, nullptr);
+    return window;
+}
+
+} // namespace
+
+HostStub* HostStub::instance_ = nullptr;
+
+HostStub::HostStub(HostOutput& output, CommandReader& reader, const HostStubOptions& options)
+    : output_(output), reader_(reader), options_(options)
+{
+    instance_ = this;
+}
+
+HostStub::~HostStub()
+{
+    instance_ = nullptr;
+}
+
+int HostStub::Run()
+{
+    if (!options_.driverPath.empty()) Load(options_.driverPath);
+    for (;;) {
+        PumpMessages(kMessageBatch);
+        TimerIfDue();
+        std::string line;
+        switch (reader_.TryTake(line)) {
+        case CommandReader::Take::Line:
+            if (!Execute(HostCommandParser::Parse(line))) {
+                PumpMessages(kMessagesAtQuit);
+                return 0;
+            }
+            break;
+        case CommandReader::Take::End:
+            PumpMessages(kMessagesAtQuit);
+            return 0;
+        case CommandReader::Take::Nothing:
+            WaitForWork();
+            break;
+        }
+    }
+}
+
+int JFW_STDCALL HostStub::KeyFunc(uint32_t keyCode, uint32_t routing)
+{
+    HostStub* self = instance_;
+    if (self == nullptr) return 0;
+    InterlockedIncrement(&self->keyCalls_);
+    char line[64];
+    std::snprintf(line, sizeof line, "JFWKEYFUNC 0x%08X %u", static_cast<unsigned>(keyCode),
+                  static_cast<unsigned>(routing));
+    self->output_.Line(line);
+    return 0;
+}
+
+bool HostStub::Execute(const HostCommand& command)
+{
+    switch (command.kind) {
+    case HostCommandKind::None:
+        return true;
+    case HostCommandKind::Invalid:
+        output_.Line(command.text);
+        return true;
+    case HostCommandKind::Quit:
+        return false;
+    case HostCommandKind::Echo:
+        output_.Line(command.text);
+        return true;
+    case HostCommandKind::Wait:
+        DispatchFor(static_cast<DWORD>(command.number));
+        output_.Line("wait done");
+        return true;
+    case HostCommandKind::KeyCount:
+        output_.Line("keycount " + std::to_string(keyCalls_));
+        return true;
+    case HostCommandKind::TimerEvery:
+        options_.timerMs = static_cast<DWORD>(command.number);
+        nextTimerTick_ = GetTickCount() + options_.timerMs;
+        output_.Line("timer-every " + std::to_string(options_.timerMs));
+        return true;
+    case HostCommandKind::Load:
+        if (driver_.Loaded())
+            output_.Line("error driver already loaded");
+        else
+            Load(command.text);
+        return true;
+    default:
+        break;
+    }
+
+    if (!driver_.Loaded()) {
+        output_.Line("error no driver loaded");
+        return true;
+    }
+    const DriverExports& brl = driver_.Exports();
+    switch (command.kind) {
+    case HostCommandKind::Unload:
+        Announce("FreeLibrary");
+        driver_.Unload();
+        driverRunning_ = false;
+        output_.Line("unload ok");
+        break;
+    case HostCommandKind::Init:
+    case HostCommandKind::InitNull: {
+        Announce("BrlInit");
+        const char* port = command.kind == HostCommandKind::Init ? command.text.c_str() : nullptr;
+        uint32_t result = brl.BrlInit(port, &HostStub::KeyFunc);
+        driverRunning_ = true;
+        nextTimerTick_ = GetTickCount() + options_.timerMs;
+        output_.Line("BrlInit " + std::to_string(result));
+        break;
+    }
+    case HostCommandKind::Display:
+    case HostCommandKind::DisplayStatus:
+        DisplayCall(command);
+        break;
+    case HostCommandKind::Clear:
+        Announce("BrlClear");
+        output_.Line("BrlClear " + std::to_string(brl.BrlClear()));
+        break;
+    case HostCommandKind::Refresh:
+        Announce("BrlRefresh");
+        output_.Line("BrlRefresh " + std::to_string(brl.BrlRefresh()));
+        break;
+    case HostCommandKind::Sleep:
+        Announce("BrlSleep");
+        output_.Line("BrlSleep " + std::to_string(brl.BrlSleep(static_cast<int32_t>(command.number))));
+        break;
+    case HostCommandKind::Timer:
+        Announce("BrlTimer");
+        brl.BrlTimer();
+        output_.Line("BrlTimer");
+        break;
+    case HostCommandKind::Terminate: {
+        Announce("BrlTerminate");
+        int result = brl.BrlTerminate();
+        driverRunning_ = false;
+        output_.Line("BrlTerminate " + std::to_string(result));
+        break;
+    }
+    case HostCommandKind::Power:
+        Power(static_cast<uint32_t>(command.number));
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void HostStub::Load(const std::string& path)
+{
+    std::string missing;
+    DWORD error = driver_.Load(HostPaths::ToWindows(path), missing);
+    if (!missing.empty()) output_.Line("error missing export " + missing);
+    output_.Line(error == 0 ? std::string("load ok") : "load failed " + std::to_string(error));
+}
+
+void HostStub::DisplayCall(const HostCommand& command)
+{
+    bool status = command.kind == HostCommandKind::DisplayStatus;
+    const char* name = status ? "BrlDisplayStatus" : "BrlDisplay";
+    CellBuffer buffer(command.cells, command.nullCells ? 0 : command.count);
+    if (!buffer.Ok()) {
+        output_.Line("error cannot allocate " + std::to_string(command.count) + " bytes");
+        return;
+    }
+    const unsigned char* cells = command.nullCells ? nullptr : buffer.Data();
+    Announce(name);
+    const DriverExports& brl = driver_.Exports();
+    int result = status ? brl.BrlDisplayStatus(cells, command.count)
+                        : brl.BrlDisplay(cells, command.count);
+    output_.Line(std::string(name) + " " + std::to_string(result));
+}
+
+void HostStub::Power(uint32_t event)
+{
+    std::string prefix = "power " + std::to_string(event) + " ";
+    HWND window = FindDriverWindow();
+    if (window == nullptr) {
+        output_.Line(prefix + "nowindow");
+        return;
+    }
+    Announce("WM_POWERBROADCAST");
+    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
+        LRESULT result = SendMessageA(window, WM_POWERBROADCAST, event, 0);
+        output_.Line(prefix + std::to_string(static_cast<long long>(result)));
+        return;
+    }
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(window, WM_POWERBROADCAST, event, 0, SMTO_NORMAL,
+                             kForeignWindowTimeoutMs, &result)) {
+        output_.Line(prefix + "timeout");
+        return;
+    }
+    output_.Line(prefix + std::to_string(static_cast<long long>(static_cast<LRESULT>(result))));
+}
+
+void HostStub::WaitForWork()
+{
+    HANDLE ready = reader_.ReadyEvent();
+    MsgWaitForMultipleObjectsEx(1, &ready, MillisUntilTimer(), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+void HostStub::DispatchFor(DWORD ms)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        PumpMessages(kMessageBatch);
+        TimerIfDue();
+        DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= ms) return;
+        DWORD timeout = ms - elapsed;
+        DWORD untilTimer = MillisUntilTimer();
+        if (untilTimer < timeout) timeout = untilTimer;
+        MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+}
+
+void HostStub::PumpMessages(unsigned limit)
+{
+    MSG msg;
+    for (unsigned i = 0; i < limit && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        // A driver cannot end the host's message loop.
+        if (msg.message == WM_QUIT) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+void HostStub::TimerIfDue()
+{
+    if (MillisUntilTimer() != 0) return;
+    Announce("BrlTimer");
+    driver_.Exports().BrlTimer();
+    DWORD now = GetTickCount();
+    nextTimerTick_ += options_.timerMs;
+    // A BrlTimer that took longer than the period: go on from now, no burst of catch-ups.
+    if (static_cast<LONG>(nextTimerTick_ - now) <= 0) nextTimerTick_ = now + options_.timerMs;
+}
+
+DWORD HostStub::MillisUntilTimer() const
+{
+    if (!driver_.Loaded() || !driverRunning_ || options_.timerMs == 0) return INFINITE;
+    LONG left = static_cast<LONG>(nextTimerTick_ - GetTickCount());
+    return left <= 0 ? 0 : static_cast<DWORD>(left);
+}
+
+void HostStub::Announce(const char* exportName)
+{
+    if (options_.verbose) output_.Line(std::string("call ") + exportName);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The host stand-in: executes commands against a loaded driver on one thread that also
+// dispatches window messages the whole time, as the screen reader's thread does, and
+// calls BrlTimer periodically when asked to.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "CommandReader.h"
+#include "DriverLibrary.h"
+#include "HostCommand.h"
+#include "HostOutput.h"
+#include "JfwTypes.h"
+
+struct HostStubOptions {
+    DWORD timerMs = 0;       // BrlTimer period while a driver runs; 0: never
+    bool verbose = false;    // print "call <export>" before every call into the driver
+    std::string driverPath;  // loaded before the first command when not empty
+};
+
+class HostStub {
+public:
+    HostStub(HostOutput& output, CommandReader& reader, const HostStubOptions& options);
+    ~HostStub();
+    HostStub(const HostStub&) = delete;
+    HostStub& operator=(const HostStub&) = delete;
+
+    // Runs until `quit` or the end of input; the process exit code.
+    int Run();
+
+private:
+    static int JFW_STDCALL KeyFunc(uint32_t keyCode, uint32_t routing);
+
+    bool Execute(const HostCommand& command); // false: quit
+    void Load(const std::string& path);
+    void DisplayCall(const HostCommand& command);
+    void Power(uint32_t event);
+
+    void WaitForWork();
+    void DispatchFor(DWORD ms);
+    void PumpMessages(unsigned limit);
+    void TimerIfDue();
+    DWORD MillisUntilTimer() const;
+    void Announce(const char* exportName);
+
+    static HostStub* instance_; // for the key callback, which gets no context
+
+    HostOutput& output_;
+    CommandReader& reader_;
+    HostStubOptions options_;
+    DriverLibrary driver_;
+    bool driverRunning_ = false; // from init until terminate or unload: the timer runs
+    DWORD nextTimerTick_ = 0;
+    volatile LONG keyCalls_ = 0;
+};

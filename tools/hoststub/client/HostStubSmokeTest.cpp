@@ -1,0 +1,129 @@
+// hoststub.exe under Wine without a driver, through the client library: the command
+// loop, its error lines, script input and the client's handling of the child process.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "HostStubProcess.h"
+
+namespace {
+
+struct Exchange {
+    std::string command;
+    std::vector<std::string> lines; // exactly what the stand-in answers, in order
+};
+
+TEST(HostStubSmoke, AnswersEveryCommandWithoutADriver)
+{
+    HostStubProcess host;
+    ASSERT_TRUE(host.Start()) << host.Error();
+    const std::string missing = HostStubProcess::WinePath("/nonexistent/none.kvd");
+    const Exchange exchanges[] = {
+        {"echo hello there", {"hello there"}},
+        {"frobnicate 1 2", {"error unknown command frobnicate"}},
+        {"# a comment, no answer", {}},
+        {"", {}},
+        {"load " + missing, {"load failed 126"}},
+        // A DLL without the eight exports is not taken as a driver.
+        {"load kernel32.dll", {"error missing export BrlInit", "load failed 127"}},
+        {"display 01 02", {"error no driver loaded"}},
+        {"init COM1", {"error no driver loaded"}},
+        {"unload", {"error no driver loaded"}},
+        {"display 01 zz", {"error bad hex zz"}},
+        {"power 4", {"power 4 nowindow"}},
+        {"wait 100", {"wait done"}},
+        {"keycount", {"keycount 0"}},
+        {"echo end", {"end"}},
+    };
+    for (const Exchange& exchange : exchanges) {
+        ASSERT_TRUE(host.Send(exchange.command));
+        for (const std::string& expected : exchange.lines) {
+            std::optional<std::string> line = host.ReadLine();
+            ASSERT_TRUE(line) << "no answer to: " << exchange.command;
+            EXPECT_EQ(*line, expected) << "answer to: " << exchange.command;
+        }
+    }
+    ASSERT_TRUE(host.Sync());
+    EXPECT_TRUE(host.Collected().empty()) << "unexpected line: " << host.Collected().front();
+    EXPECT_EQ(host.Close(), 0);
+}
+
+TEST(HostStubSmoke, RunsAScriptAndExitsAtItsEnd)
+{
+    std::string script = ::testing::TempDir() + "hoststub-smoke-script.txt";
+    {
+        std::ofstream out(script);
+        out << "echo first\r\nwait 10\n# comment\nbogus\necho last"; // no final newline
+    }
+    HostStubProcess host;
+    ASSERT_TRUE(host.Start({"--script", script})) << host.Error();
+    for (const char* expected : {"first", "wait done", "error unknown command bogus", "last"})
+        EXPECT_EQ(host.ReadLine().value_or("<nothing>"), expected);
+    EXPECT_EQ(host.Close(), 0);
+    EXPECT_TRUE(host.Collected().empty());
+    std::remove(script.c_str());
+}
+
+TEST(HostStubSmoke, MissingScriptIsReportedAndEndsTheRun)
+{
+    HostStubProcess host;
+    ASSERT_TRUE(host.Start({"--script", "/nonexistent/script.txt"})) << host.Error();
+    EXPECT_EQ(host.Expect("error"), "error cannot open script /nonexistent/script.txt 3");
+    EXPECT_EQ(host.Close(), 2);
+}
+
+TEST(HostStubSmoke, EndOfInputEndsTheRun)
+{
+    HostStubProcess host;
+    ASSERT_TRUE(host.Start()) << host.Error();
+    host.Send("echo only");
+    host.CloseInput();
+    EXPECT_EQ(host.Expect("only"), "only");
+    EXPECT_EQ(host.Close(), 0);
+}
+
+TEST(HostStubClient, KillsAStandInThatDoesNotQuit)
+{
+    HostStubProcess host;
+    ASSERT_TRUE(host.Start()) << host.Error();
+    ASSERT_TRUE(host.Sync());
+    pid_t pid = host.Pid();
+    host.Send("wait 600000"); // `quit` stays queued behind this
+    EXPECT_EQ(host.Close(std::chrono::milliseconds(1500)), -1);
+    EXPECT_FALSE(host.Running());
+    EXPECT_EQ(kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+}
+
+TEST(HostStubClient, ReportsWhatCannotBeStarted)
+{
+    HostStubProcess host;
+    EXPECT_FALSE(host.Start({}, "/dev/null", "/nonexistent/hoststub.exe"));
+    EXPECT_NE(host.Error().find("/nonexistent/hoststub.exe"), std::string::npos);
+    EXPECT_FALSE(host.Running());
+
+    setenv("WINE", "/nonexistent/wine", 1);
+    bool started = host.Start();
+    unsetenv("WINE");
+    EXPECT_FALSE(started);
+    EXPECT_NE(host.Error().find("/nonexistent/wine"), std::string::npos) << host.Error();
+    EXPECT_FALSE(host.Running());
+}
+
+TEST(HostStubClient, WinePaths)
+{
+    EXPECT_EQ(HostStubProcess::WinePath("/work/dist/win64/a.kvd"), "Z:\\work\\dist\\win64\\a.kvd");
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(HostStubProcess::WinePath("x.txt"), HostStubProcess::WinePath(std::string(cwd) + "/x.txt"));
+}
+
+} // namespace
