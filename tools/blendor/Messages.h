@@ -1,0 +1,87 @@
+#pragma once
+// Every text of the tool, in UTF-8. Console forms (Con*) are shown in code page 850, log
+// forms (Log*) and written files in Windows-1252 (see Codepage). Where a message has both
+// forms they differ on purpose: the log forms spell umlauts out and drop line breaks.
+
+namespace Msg {
+
+constexpr const char* RuleLine =
+    "===============================================================================\r\n";
+
+// Usage text, printed in this order after the rule line when no argument is given.
+constexpr const char* Usage[] = {
+    "Fehlender Aufrufparameter\r\n",
+    "Aufruf: Blendor <Steuerdatei> [/D<variable>=<wert>....]\r\n\r\n",
+    "Steuerdatei Sektion [MERGE]:\r\n",
+    "Anweisungen zur Zusammenführung einzelner INI-Dateien\r\n",
+    "Format : <Zieldatei> <Quelldatei> [<Regeldatei>]\r\n",
+    "Fehlt die Angabe Über die Regeldatei, so wird die Datei Blendor.rul benutzt\r\n\r\n",
+    "Variablen zur Textersetzung können sowohl als Kommandozeilenparameter\r\n",
+    "als auch in der Steuerdatei Sektion [VARIABLES] definiert werden.\r\n",
+    "Variablen-Definitionen haben das Format <variable>=<wert>\r\n",
+    "Wird eine Variable per Kommandozeilenparameter übergeben, so muß sie\r\n",
+    "mit \"/D\" eingeleitet werden. Zudem ist es sinnvoll, den Parameter in\r\n",
+    "Anführungszeichen zu setzen, damit eventuelle Leerzeichen berücksichtigt werden.\r\n\r\n",
+    "Variablen sind Zeichenketten. Soll eine Variable im Text benutzt werden,so\r\n",
+    "ist die Variable durch ein vor- und nachgestelltes Prozentzeichen\r\n",
+    "zu kennzeichnen.\r\n",
+    "===============================================================================\r\n",
+};
+
+// Start of a run.
+constexpr const char* ConTitle = "Interpreter zum Zusammenführen von INI-Dateien\r\n";
+constexpr const char* ConTitleRule =
+    "===============================================================================\r\n\r\n";
+constexpr const char* ConProgramPath = "Programmpfad : %s\r\n";
+constexpr const char* ConControlFile = "Steuer-Datei: %s \r\n\r\n";
+constexpr const char* LogExtraArguments = "Zusätzliche Übergabeparameter:";
+constexpr const char* ConExtraArguments = "Zusätzliche Übergabeparameter:\r\n";
+constexpr const char* LogArgument = "%s";
+constexpr const char* ConArgument = "%s\r\n";
+
+// Variables.
+constexpr const char* VariableFromArguments = "Variable <%s> aus Parameterliste gelesen Wert <%s>\r\n";
+constexpr const char* VariableFromControlFile = "Variable <%s> aus Steuerdatei gelesen Wert <%s>\r\n";
+constexpr const char* VariablesRead = "%u Variablen eingelesen\r\n";
+
+// Control file.
+constexpr const char* ConControlFileError = "! Fehler %#x beim Öffnen der Steuerdatei %s!\r\n";
+constexpr const char* LogControlFileError = "! Fehler %#x beim Oeffnen der Steuerdatei %s!";
+constexpr const char* LogStandardMergeWithRule = "\r\nStandardmerge Quelldatei: %s, Zieldatei %s, Regeldatei %s";
+constexpr const char* LogStandardMergeDefaultRule = "\r\nStandardmerge Quelldatei: %s, Zieldatei %s, Defaultregel";
+constexpr const char* LogClassIniLine = "\r\nClassblendor Zeile %s";
+constexpr const char* LogSettingsIniLine = "\r\nSettingmerge Zeile %s";
+constexpr const char* LogInvalidLine = "!!! Ungültige Zeile! Status src = (%u)<%s> dest = (%u)<%s>";
+
+// Standard merge.
+constexpr const char* LogSkippedOnlyIfExist = "Sourcedatei %s uegergangen wegen Flag %s\r\n";
+constexpr const char* ConIniFileError = "! Fehler %#x beim Öffnen der Inidatei %s!\r\n";
+constexpr const char* LogIniFileError = "! Fehler %#x beim Oeffnen der Inidatei %s!";
+constexpr const char* ConRuleFileError = "! Fehler %#x beim Öffnen der Regeldatei %s!\r\n";
+constexpr const char* LogRuleFileError = "! Fehler %#x beim Oeffnen der Regeldatei %s!";
+
+// Rule lines.
+constexpr const char* ConRuleLineError = "Fehler in Regeldatei Zeile %u Steuerdatei Zeile %u:\r\n";
+constexpr const char* LogRuleLineError = "Fehler in Regeldatei Zeile %u Steuerdatei Zeile %u:";
+constexpr const char* ConMissingOperator = "fehlender Operator = \r\n Text: %s\r\n";
+constexpr const char* LogMissingOperator = "fehlender Operator =  Text: %s";
+constexpr const char* ConMissingBracket = "Fehlende Klammer bei Bereichsangabe  = \r\n Text: %s\r\n";
+constexpr const char* LogMissingBracket = "Fehlende Klammer bei Bereichsangabe  =  Text: %s";
+constexpr const char* ConUnknownRule = "Unbekannte Regel (%s)\r\n";
+constexpr const char* LogUnknownRule = "Unbekannte Regel (%s)";
+
+// Trace of the rules: control line number, rule line number, section, key.
+constexpr const char* TraceAddNoSection = "SD %u RD %u : ADD (keine Sektion) Section: %s Key: %s";
+constexpr const char* TraceReplaced = "SD %u RD %u : Replace ersetzt Eintrag Section: %s Key: %s";
+constexpr const char* TraceReplaceNoSection = "SD %u RD %u : Replace ohne Sektiosnahmen Section: %s Key: %s";
+constexpr const char* TraceInserted = "SD %u RD %u : Eintrag eingefügt Section: %s Key: %s";
+constexpr const char* TraceDeleteSection = "SD %u RD %u : Delete Section %s Key %s";
+
+// Our own, in the style of the ones above: a destination that cannot be written is said
+// so, and a path that would not fit the system's limit is never cut and used.
+constexpr const char* ConIniWriteError = "! Fehler %#x beim Schreiben der Inidatei %s!\r\n";
+constexpr const char* LogIniWriteError = "! Fehler %#x beim Schreiben der Inidatei %s!";
+constexpr const char* ConPathTooLong = "! Pfad zu lang (%u Zeichen, höchstens %u) in Steuerdatei Zeile %u: %s!\r\n";
+constexpr const char* LogPathTooLong = "! Pfad zu lang (%u Zeichen, hoechstens %u) in Steuerdatei Zeile %u: %s!";
+
+}  // namespace Msg

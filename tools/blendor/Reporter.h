@@ -1,0 +1,36 @@
+#pragma once
+// The tool's two voices: the console (code page 850) and the log file beside the control
+// file (Windows-1252), whose every line also goes to the debugger output. Formats are the
+// UTF-8 texts of Messages.h; arguments (paths, keys, values) are passed on as raw bytes.
+
+#include <memory>
+#include <string>
+
+#include "FileSystem.h"
+#include "SystemOutput.h"
+
+#if defined(__GNUC__)
+#define BLENDOR_PRINTF(f, a) __attribute__((format(printf, f, a)))
+#else
+#define BLENDOR_PRINTF(f, a)
+#endif
+
+class Reporter {
+public:
+  static constexpr size_t kLogMessageLimit = 1499;
+
+  explicit Reporter(SystemOutput& output) : Output(output) {}
+
+  // Without a log (it could not be created) messages still reach the debugger output.
+  void AttachLog(std::unique_ptr<OutputFile> log) { LogFile = std::move(log); }
+  void CloseLog() { LogFile.reset(); }
+
+  // WriteLog: the message (cut to 1499 bytes) plus CR LF to the log and the debugger.
+  void Log(const char* format, ...) BLENDOR_PRINTF(2, 3);
+  void Print(const char* format, ...) BLENDOR_PRINTF(2, 3);
+  void PrintText(const char* utf8Text);
+
+private:
+  SystemOutput& Output;
+  std::unique_ptr<OutputFile> LogFile;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// Reads a text file that is loaded whole. Only CR ends a line: the CRs and LFs after a
+// line are skipped and every pair of them counts one line, so empty lines vanish but line
+// numbers still match the physical lines of a CR LF file. A file with LF-only line ends
+// is one single line. A zero byte ends the text.
+
+#include <cstdint>
+#include <string>
+
+#include "FileSystem.h"
+
+class TextFile {
+public:
+  // Loads the file; false (with the system's error code) when it is missing, locked or empty.
+  bool Open(FileSystem& files, const std::string& path, uint32_t& error);
+  void Assign(std::string bytes);
+
+  // The next line, whole, or at most capacity - 1 bytes of it (the rest is skipped).
+  // False at the end of the text.
+  bool ReadLine(std::string& line, size_t capacity = 0);
+
+  void Rewind() { Cursor = 0; }
+  int LineNumber() const { return Line; }
+  void Close();
+
+private:
+  std::string Text;
+  size_t Cursor = 0;
+  int Line = 0;
+  unsigned PendingIncrement = 1;
+  bool Reading = false;
+};
