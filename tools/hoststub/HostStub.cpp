@@ -115,6 +115,10 @@ bool HostStub::Execute(const HostCommand& command)
         nextTimerTick_ = GetTickCount() + options_.timerMs;
         output_.Line("timer-every " + std::to_string(options_.timerMs));
         return true;
+    case HostCommandKind::Power:
+        // Goes to a window, not to an export: answers "nowindow" without a driver.
+        Power(static_cast<uint32_t>(command.number));
+        return true;
     case HostCommandKind::Load:
         if (driver_.Loaded())
             output_.Line("error driver already loaded");
@@ -175,9 +179,6 @@ bool HostStub::Execute(const HostCommand& command)
         output_.Line("BrlTerminate " + std::to_string(result));
         break;
     }
-    case HostCommandKind::Power:
-        Power(static_cast<uint32_t>(command.number));
-        break;
     default:
         break;
     }

@@ -7,33 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "ExpectAnswers.h"
 #include "HostStubProcess.h"
 
 namespace {
-
-struct Exchange {
-    std::string command;
-    std::vector<std::string> lines; // exactly what the stand-in answers, in order
-};
-
-void Run(HostStubProcess& host, const std::vector<Exchange>& exchanges)
-{
-    for (const Exchange& exchange : exchanges) {
-        ASSERT_TRUE(host.Send(exchange.command)) << exchange.command;
-        for (const std::string& expected : exchange.lines) {
-            std::optional<std::string> line = host.ReadLine();
-            ASSERT_TRUE(line) << "no answer to: " << exchange.command;
-            EXPECT_EQ(*line, expected) << "answer to: " << exchange.command;
-        }
-    }
-}
 
 TEST(HostStubProbe, PassesArgumentsAndResultsThrough)
 {
     HostStubProcess host;
     ASSERT_TRUE(host.Start()) << host.Error();
     // A Linux path works too: the stand-in converts it for LoadLibraryA.
-    Run(host, {
+    ExpectAnswers(host, {
         {"load " + HostStubProcess::ProbeDriverPath(), {"load ok"}},
         {"load " + HostStubProcess::ProbeDriverPath(), {"error driver already loaded"}},
         {"init COM1:9600", {"BrlInit 2147483657"}}, // 0x80000000 + 9: unsigned, port text intact
@@ -67,10 +51,10 @@ TEST(HostStubProbe, DispatchesMessagesWhileWaitingForCommands)
     HostStubProcess host;
     ASSERT_TRUE(host.Start({HostStubProcess::ProbeDriverPath()})) << host.Error();
     EXPECT_EQ(host.Expect("load"), "load ok");
-    Run(host, {{"init x", {"BrlInit 2147483649"}}, {"refresh", {"BrlRefresh 12"}}});
+    ExpectAnswers(host, {{"init x", {"BrlInit 2147483649"}}, {"refresh", {"BrlRefresh 12"}}});
     // Posted by the probe's thread 200 ms later; no command follows to wake the loop.
     EXPECT_EQ(host.ReadLine().value_or("<nothing>"), "JFWKEYFUNC 0x800000AA 7");
-    Run(host, {{"terminate", {"BrlTerminate 13"}}});
+    ExpectAnswers(host, {{"terminate", {"BrlTerminate 13"}}});
     EXPECT_EQ(host.Close(), 0);
 }
 

@@ -12,21 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "ExpectAnswers.h"
 #include "HostStubProcess.h"
 
 namespace {
-
-struct Exchange {
-    std::string command;
-    std::vector<std::string> lines; // exactly what the stand-in answers, in order
-};
 
 TEST(HostStubSmoke, AnswersEveryCommandWithoutADriver)
 {
     HostStubProcess host;
     ASSERT_TRUE(host.Start()) << host.Error();
     const std::string missing = HostStubProcess::WinePath("/nonexistent/none.kvd");
-    const Exchange exchanges[] = {
+    ExpectAnswers(host, {
         {"echo hello there", {"hello there"}},
         {"frobnicate 1 2", {"error unknown command frobnicate"}},
         {"# a comment, no answer", {}},
@@ -42,15 +38,7 @@ TEST(HostStubSmoke, AnswersEveryCommandWithoutADriver)
         {"wait 100", {"wait done"}},
         {"keycount", {"keycount 0"}},
         {"echo end", {"end"}},
-    };
-    for (const Exchange& exchange : exchanges) {
-        ASSERT_TRUE(host.Send(exchange.command));
-        for (const std::string& expected : exchange.lines) {
-            std::optional<std::string> line = host.ReadLine();
-            ASSERT_TRUE(line) << "no answer to: " << exchange.command;
-            EXPECT_EQ(*line, expected) << "answer to: " << exchange.command;
-        }
-    }
+    });
     ASSERT_TRUE(host.Sync());
     EXPECT_TRUE(host.Collected().empty()) << "unexpected line: " << host.Collected().front();
     EXPECT_EQ(host.Close(), 0);
