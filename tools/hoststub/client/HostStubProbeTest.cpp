@@ -28,6 +28,7 @@ TEST(HostStubProbe, PassesArgumentsAndResultsThrough)
         {"display-count -5 01", {"BrlDisplay -5"}},
         {"display-null 24", {"BrlDisplay -1000000"}},
         {"text \xE2\xA0\x81\xE2\xA0\x83 \xE2\xA3\xBF", {"BrlDisplay 259"}}, // 01 + 03 + 00 + FF
+        {"text " + HostStubProcess::TranslateToBraille("ab").value_or("?"), {"BrlDisplay 4"}},
         {"status 10 20", {"BrlDisplayStatus 48"}},
         {"status-count 3", {"BrlDisplayStatus 0"}},
         {"status-null 0", {"BrlDisplayStatus -1000000"}},

@@ -334,3 +334,53 @@ std::string HostStubProcess::WinePath(const std::string& unixPath)
         if (c == '/') c = '\\';
     return "Z:" + path;
 }
+
+std::optional<std::string> HostStubProcess::TranslateToBraille(const std::string& letters,
+                                                               const std::string& tables)
+{
+    int in[2] = {-1, -1}, out[2] = {-1, -1};
+    if (pipe2(in, O_CLOEXEC) != 0) return std::nullopt;
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return std::nullopt;
+    }
+    std::string tableArg = tables;
+    char program[] = "lou_translate";
+    char forward[] = "--forward";
+    char* argv[] = {program, forward, &tableArg[0], nullptr};
+    IgnoreSigpipe();
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        int devNull = open("/dev/null", O_WRONLY);
+        if (devNull >= 0) dup2(devNull, STDERR_FILENO);
+        execvp(argv[0], argv);
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    if (pid < 0) {
+        close(in[1]);
+        close(out[0]);
+        return std::nullopt;
+    }
+    // Small texts: the whole input fits the pipe, so write first, then read.
+    std::string input = letters + "\n";
+    ssize_t ignored = write(in[1], input.data(), input.size());
+    (void)ignored;
+    close(in[1]);
+    std::string output;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(out[0], chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) output.append(chunk, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || output.empty()) return std::nullopt;
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+    return output;
+}

@@ -86,6 +86,10 @@ public:
     static std::string DriverPath(const std::string& model);
     // /a/b -> Z:\a\b (relative paths are taken from the current directory first)
     static std::string WinePath(const std::string& unixPath);
+    // Letters to Unicode braille for the `text` command, through liblouis's lou_translate
+    // with these tables; nothing when the translation fails. The final newline is dropped.
+    static std::optional<std::string> TranslateToBraille(
+        const std::string& letters, const std::string& tables = "unicode.dis,en-us-g1.ctb");
 
 private:
     enum class ReadResult { Line, Timeout, End };

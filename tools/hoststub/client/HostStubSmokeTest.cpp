@@ -114,4 +114,12 @@ TEST(HostStubClient, WinePaths)
     EXPECT_EQ(HostStubProcess::WinePath("x.txt"), HostStubProcess::WinePath(std::string(cwd) + "/x.txt"));
 }
 
+TEST(HostStubClient, TranslatesLettersToBraille)
+{
+    // Capital sign, h e l l o, blank cell, w o r l d.
+    EXPECT_EQ(HostStubProcess::TranslateToBraille("Hello world").value_or("<failed>"),
+              "\u2820\u2813\u2811\u2807\u2807\u2815\u2800\u283A\u2815\u2817\u2807\u2819");
+    EXPECT_FALSE(HostStubProcess::TranslateToBraille("x", "no-such-table.ctb"));
+}
+
 } // namespace
