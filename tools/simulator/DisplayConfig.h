@@ -1,0 +1,31 @@
+#pragma once
+// What the simulated display is: its cell counts, its protocol and where the driver finds it.
+
+#include "ModelTable.h"
+
+#include <cstddef>
+#include <string>
+
+namespace displaysim {
+
+struct DisplayConfig {
+    // Path of the symbolic link that points at the display's end of the line (Wine's COMn).
+    std::string linkPath;
+    int textCells = 40;
+    int statusCells = 0;
+    DeviceProtocol protocol = DeviceProtocol::Sorn;
+    // The logs keep this many entries; older ones are dropped (the counters keep counting).
+    std::size_t maxLoggedBytes = std::size_t{1} << 20;
+    std::size_t maxLoggedFrames = std::size_t{1} << 16;
+
+    // The row of the model table with that name; throws std::invalid_argument for an unknown name.
+    static DisplayConfig ForModel(const std::string& model, const std::string& linkPath);
+
+    int TotalCells() const { return textCells + statusCells; }
+    // Bytes of the routing bitmap 0x22 that cover the text cells (1 to 11).
+    int RoutingBitmapBytes() const;
+    // Throws std::invalid_argument when the counts cannot describe a display.
+    void Validate() const;
+};
+
+} // namespace displaysim

@@ -1,0 +1,403 @@
+#include "DisplaySimulator.h"
+
+#include "DeviceLink.h"
+#include "MonotonicClock.h"
+#include "PseudoTerminal.h"
+#include "SornOutputDecoder.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <system_error>
+#include <unistd.h>
+
+namespace displaysim {
+
+namespace {
+constexpr int kWriteTimeoutMs = 2000;
+constexpr int kHangUpRetryMs = 20;
+
+std::unique_ptr<OutputDecoder> MakeDecoder(const DisplayConfig& config)
+{
+    switch (config.protocol) {
+    case DeviceProtocol::Sorn: return std::make_unique<SornOutputDecoder>(config.TotalCells());
+    case DeviceProtocol::Module: break;
+    }
+    throw std::invalid_argument("the module protocol is not simulated yet");
+}
+
+const DisplayConfig& Validated(const DisplayConfig& config)
+{
+    config.Validate();
+    MakeDecoder(config);
+    return config;
+}
+
+template <typename T>
+void Append(std::deque<T>& log, T entry, std::size_t capacity)
+{
+    if (capacity == 0) return;
+    if (log.size() == capacity) log.pop_front();
+    log.push_back(std::move(entry));
+}
+} // namespace
+
+DisplaySimulator::DisplaySimulator(DisplayConfig configuration)
+    : config(Validated(configuration)),
+      link(std::make_unique<DeviceLink>(config.linkPath)),
+      keys(config.RoutingBitmapBytes())
+{
+    state.cells.assign(static_cast<std::size_t>(config.TotalCells()), 0);
+    Plug();
+}
+
+DisplaySimulator::~DisplaySimulator()
+{
+    std::lock_guard<std::mutex> line(lineMutex);
+    StopReader();
+    pty.reset();
+    link.reset();
+}
+
+std::string DisplaySimulator::SlavePath() const
+{
+    std::lock_guard<std::mutex> line(lineMutex);
+    return pty ? pty->SlavePath() : std::string();
+}
+
+bool DisplaySimulator::IsPlugged() const
+{
+    std::lock_guard<std::mutex> line(lineMutex);
+    return pty != nullptr;
+}
+
+void DisplaySimulator::Plug()
+{
+    std::lock_guard<std::mutex> line(lineMutex);
+    if (pty) return;
+    auto newPty = std::make_unique<PseudoTerminal>();
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe2");
+    try {
+        link->PointAt(newPty->SlavePath());
+    } catch (...) {
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        throw;
+    }
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        decoder = MakeDecoder(config);
+    }
+    stopPipe[0] = pipeFds[0];
+    stopPipe[1] = pipeFds[1];
+    pty = std::move(newPty);
+    reader = std::thread(&DisplaySimulator::ReaderLoop, this, pty->MasterFd(), stopPipe[0]);
+}
+
+void DisplaySimulator::Unplug()
+{
+    std::lock_guard<std::mutex> line(lineMutex);
+    if (!pty) return;
+    StopReader();
+    pty.reset();  // the driver's side hangs up here
+    try {
+        link->PointAt(DeviceLink::kUnpluggedTarget);
+    } catch (const std::system_error&) {
+        // Someone replaced the link meanwhile: it is theirs now, and the line is closed anyway.
+    }
+    std::vector<DecodedFrame> cut;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        decoder->Flush(cut);
+        Record(cut);
+    }
+    Notify(cut);
+}
+
+void DisplaySimulator::StopReader()
+{
+    if (!reader.joinable()) return;
+    const char stop = 1;
+    while (write(stopPipe[1], &stop, 1) < 0 && errno == EINTR) {
+    }
+    reader.join();
+    close(stopPipe[0]);
+    close(stopPipe[1]);
+    stopPipe[0] = stopPipe[1] = -1;
+}
+
+void DisplaySimulator::ReaderLoop(int masterFd, int stopFd)
+{
+    uint8_t buffer[4096];
+    pollfd fds[2] = {{masterFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+    for (;;) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (fds[1].revents != 0) return;
+        if (fds[0].revents == 0) continue;
+        const ssize_t n = read(masterFd, buffer, sizeof buffer);
+        const int64_t now = MonotonicNs();
+        if (n > 0) {
+            Receive(buffer, static_cast<std::size_t>(n), now);
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            continue;
+        } else {
+            // A hang-up of the slave side; it cannot last while we hold the slave open, but a
+            // spinning poll must not be the answer if it does: look again a little later.
+            pollfd stopOnly{stopFd, POLLIN, 0};
+            if (poll(&stopOnly, 1, kHangUpRetryMs) > 0) return;
+        }
+    }
+}
+
+void DisplaySimulator::Receive(const uint8_t* data, std::size_t length, int64_t arrivalNs)
+{
+    std::vector<DecodedFrame> frames;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        for (std::size_t i = 0; i < length; ++i) {
+            Append(byteLog, ReceivedByte{data[i], arrivalNs}, config.maxLoggedBytes);
+            decoder->Feed(data[i], arrivalNs, frames);
+        }
+        state.receivedBytes += length;
+        Record(frames);
+    }
+    Notify(frames);
+}
+
+void DisplaySimulator::Record(std::vector<DecodedFrame>& frames)
+{
+    for (const DecodedFrame& frame : frames) {
+        ++state.frameCounts[static_cast<std::size_t>(frame.kind)];
+        if (frame.kind == FrameKind::Cells) state.cells = frame.payload;
+        Append(frameLog, frame, config.maxLoggedFrames);
+    }
+}
+
+void DisplaySimulator::Notify(const std::vector<DecodedFrame>& frames)
+{
+    {
+        std::lock_guard<std::mutex> lock(observerMutex);
+        if (observer)
+            for (const DecodedFrame& frame : frames) observer(frame);
+    }
+    changed.notify_all();
+}
+
+void DisplaySimulator::SetFrameObserver(FrameObserver newObserver)
+{
+    std::lock_guard<std::mutex> lock(observerMutex);
+    observer = std::move(newObserver);
+}
+
+DisplayState DisplaySimulator::State() const
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return state;
+}
+
+std::vector<uint8_t> DisplaySimulator::Cells() const
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return state.cells;
+}
+
+std::vector<uint8_t> DisplaySimulator::TextCells() const
+{
+    std::vector<uint8_t> cells = Cells();
+    cells.resize(static_cast<std::size_t>(config.textCells));
+    return cells;
+}
+
+std::vector<uint8_t> DisplaySimulator::StatusCells() const
+{
+    std::vector<uint8_t> cells = Cells();
+    return std::vector<uint8_t>(cells.begin() + config.textCells, cells.end());
+}
+
+std::size_t DisplaySimulator::FrameCount(FrameKind kind) const
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return state.FrameCount(kind);
+}
+
+std::vector<DecodedFrame> DisplaySimulator::Frames() const
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return std::vector<DecodedFrame>(frameLog.begin(), frameLog.end());
+}
+
+std::vector<ReceivedByte> DisplaySimulator::ReceivedBytes() const
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return std::vector<ReceivedByte>(byteLog.begin(), byteLog.end());
+}
+
+std::vector<uint8_t> DisplaySimulator::PendingBytes() const
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return decoder->PendingBytes();
+}
+
+std::vector<SentFrame> DisplaySimulator::SentFrames() const
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return std::vector<SentFrame>(sentLog.begin(), sentLog.end());
+}
+
+void DisplaySimulator::ResetCounters()
+{
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        state.frameCounts.fill(0);
+        state.receivedBytes = 0;
+        byteLog.clear();
+        frameLog.clear();
+        sentLog.clear();
+    }
+    changed.notify_all();
+}
+
+bool DisplaySimulator::WaitUntil(const std::function<bool(const DisplayState&)>& done,
+                                 std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(stateMutex);
+    return changed.wait_for(lock, timeout, [&] { return done(state); });
+}
+
+bool DisplaySimulator::WaitForFrames(FrameKind kind, std::size_t count, std::chrono::milliseconds timeout)
+{
+    return WaitUntil([&](const DisplayState& s) { return s.FrameCount(kind) >= count; }, timeout);
+}
+
+bool DisplaySimulator::WaitForCellFrames(std::size_t count, std::chrono::milliseconds timeout)
+{
+    return WaitForFrames(FrameKind::Cells, count, timeout);
+}
+
+bool DisplaySimulator::WaitForStartupCommands(std::chrono::milliseconds timeout)
+{
+    return WaitUntil(
+        [](const DisplayState& s) {
+            return s.FrameCount(FrameKind::Startup05) > 0 && s.FrameCount(FrameKind::Startup12) > 0;
+        },
+        timeout);
+}
+
+bool DisplaySimulator::WaitForCells(const std::vector<uint8_t>& cells, std::chrono::milliseconds timeout)
+{
+    return WaitUntil([&](const DisplayState& s) { return s.cells == cells; }, timeout);
+}
+
+bool DisplaySimulator::WaitForReceivedBytes(std::size_t count, std::chrono::milliseconds timeout)
+{
+    return WaitUntil([&](const DisplayState& s) { return s.receivedBytes >= count; }, timeout);
+}
+
+bool DisplaySimulator::WriteLocked(const std::vector<uint8_t>& bytes)
+{
+    if (!pty) return false;
+    const int fd = pty->MasterFd();
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) return false;
+        pollfd out{fd, POLLOUT, 0};
+        const int ready = poll(&out, 1, kWriteTimeoutMs);
+        if (ready == 0 || (ready < 0 && errno != EINTR)) return false;
+    }
+    const int64_t now = MonotonicNs();
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        Append(sentLog, SentFrame{bytes, now, sentCount++}, config.maxLoggedFrames);
+    }
+    return true;
+}
+
+bool DisplaySimulator::SendRaw(const std::vector<uint8_t>& bytes)
+{
+    std::lock_guard<std::mutex> line(lineMutex);
+    return WriteLocked(bytes);
+}
+
+bool DisplaySimulator::SendKeyField(KeyMessage message, uint16_t value)
+{
+    std::lock_guard<std::mutex> line(lineMutex);
+    return WriteLocked(keys.SetField(message, value));
+}
+
+bool DisplaySimulator::PressKey(KeyMessage message, int key)
+{
+    std::lock_guard<std::mutex> line(lineMutex);
+    return WriteLocked(keys.Press(message, key));
+}
+
+bool DisplaySimulator::ReleaseKey(KeyMessage message, int key)
+{
+    std::lock_guard<std::mutex> line(lineMutex);
+    return WriteLocked(keys.Release(message, key));
+}
+
+bool DisplaySimulator::SendKeyState(KeyMessage message)
+{
+    std::lock_guard<std::mutex> line(lineMutex);
+    return WriteLocked(keys.CurrentFrame(message));
+}
+
+bool DisplaySimulator::PressRouting(int cell)
+{
+    std::lock_guard<std::mutex> line(lineMutex);
+    return WriteLocked(keys.PressRouting(cell));
+}
+
+bool DisplaySimulator::ReleaseRouting(int cell)
+{
+    std::lock_guard<std::mutex> line(lineMutex);
+    return WriteLocked(keys.ReleaseRouting(cell));
+}
+
+bool DisplaySimulator::Route(int cell)
+{
+    std::lock_guard<std::mutex> line(lineMutex);
+    const std::vector<uint8_t> press = keys.PressRouting(cell);
+    const std::vector<uint8_t> release = keys.ReleaseRouting(cell);
+    const bool pressed = WriteLocked(press);
+    return WriteLocked(release) && pressed;
+}
+
+bool DisplaySimulator::SendRoutingByte(uint8_t b)
+{
+    std::lock_guard<std::mutex> line(lineMutex);
+    return WriteLocked(SornKeyFrames::RoutingByte(b));
+}
+
+bool DisplaySimulator::Route27(int cell)
+{
+    if (cell < 1 || cell > 255) throw std::out_of_range("routing cell " + std::to_string(cell) + " is not 1 to 255");
+    std::lock_guard<std::mutex> line(lineMutex);
+    const bool pressed = WriteLocked(SornKeyFrames::RoutingByte(static_cast<uint8_t>(cell)));
+    return WriteLocked(SornKeyFrames::RoutingByte(0)) && pressed;
+}
+
+DisplayKeyState DisplaySimulator::KeyState() const
+{
+    std::lock_guard<std::mutex> line(lineMutex);
+    return keys;
+}
+
+void DisplaySimulator::DiscardDriverInput()
+{
+    std::lock_guard<std::mutex> line(lineMutex);
+    if (pty) pty->DiscardDriverInput();
+}
+
+} // namespace displaysim

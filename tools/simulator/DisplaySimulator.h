@@ -1,0 +1,163 @@
+#pragma once
+// A braille display at the end of a (pseudo-terminal) serial line, for testing drivers.
+//
+// The driver opens the link path (Wine's COMn). A reader thread records every byte the driver
+// sends with its arrival time, decodes the frames and keeps the cells the display would show;
+// tests wait for what they expect with time-outs. Keys are sent as the display would send them.
+// Unplug() closes the display's side, so the driver's writes fail; Plug() makes a new line and
+// points the same link at it, as when the cable is put back.
+//
+// All members may be called from any thread. Timestamps are CLOCK_MONOTONIC in ns.
+
+#include "DecodedFrame.h"
+#include "DisplayConfig.h"
+#include "DisplayKeyState.h"
+#include "OutputDecoder.h"
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace displaysim {
+
+class DeviceLink;
+class PseudoTerminal;
+
+struct ReceivedByte {
+    uint8_t value;
+    int64_t arrivalNs;
+};
+
+struct SentFrame {
+    std::vector<uint8_t> bytes;
+    int64_t lastByteNs;     // when the write of the last byte returned
+    std::size_t sequence;   // 0 for the first frame sent; not reset by ResetCounters()
+};
+
+// What the display shows and has counted since the last ResetCounters().
+struct DisplayState {
+    std::vector<uint8_t> cells;  // text cells, then status cells, as they come on the wire
+    std::array<std::size_t, kFrameKindCount> frameCounts{};
+    std::size_t receivedBytes = 0;
+
+    std::size_t FrameCount(FrameKind kind) const { return frameCounts[static_cast<std::size_t>(kind)]; }
+};
+
+class DisplaySimulator {
+public:
+    using FrameObserver = std::function<void(const DecodedFrame&)>;
+    static constexpr std::chrono::milliseconds kDefaultWait{10000};
+
+    // Creates the line and the link and starts listening; throws std::invalid_argument for a
+    // bad configuration and std::system_error when the line or the link cannot be made.
+    explicit DisplaySimulator(DisplayConfig config);
+    // Closes the line and removes the link.
+    ~DisplaySimulator();
+    DisplaySimulator(const DisplaySimulator&) = delete;
+    DisplaySimulator& operator=(const DisplaySimulator&) = delete;
+
+    const DisplayConfig& Config() const { return config; }
+    const std::string& LinkPath() const { return config.linkPath; }
+    std::string SlavePath() const;  // empty while unplugged
+    bool IsPlugged() const;
+
+    // --- What came from the driver ---
+    DisplayState State() const;
+    std::vector<uint8_t> Cells() const;
+    std::vector<uint8_t> TextCells() const;
+    std::vector<uint8_t> StatusCells() const;
+    std::size_t FrameCount(FrameKind kind) const;
+    std::vector<DecodedFrame> Frames() const;
+    std::vector<ReceivedByte> ReceivedBytes() const;
+    // Bytes of a frame that has begun and not yet ended.
+    std::vector<uint8_t> PendingBytes() const;
+    // Clears the counters and the logs of received bytes, frames and sent frames. The cells
+    // shown and the keys held stay as they are.
+    void ResetCounters();
+
+    // Each returns true as soon as the condition holds, false when the time-out passed first.
+    // The predicate runs under the simulator's lock: it must not call the simulator.
+    bool WaitUntil(const std::function<bool(const DisplayState&)>& done,
+                   std::chrono::milliseconds timeout = kDefaultWait);
+    bool WaitForFrames(FrameKind kind, std::size_t count, std::chrono::milliseconds timeout = kDefaultWait);
+    bool WaitForCellFrames(std::size_t count, std::chrono::milliseconds timeout = kDefaultWait);
+    // Both start-up commands at least once.
+    bool WaitForStartupCommands(std::chrono::milliseconds timeout = kDefaultWait);
+    bool WaitForCells(const std::vector<uint8_t>& cells, std::chrono::milliseconds timeout = kDefaultWait);
+    bool WaitForReceivedBytes(std::size_t count, std::chrono::milliseconds timeout = kDefaultWait);
+
+    // Called on the reader thread for every decoded frame, in order. It must not call Plug,
+    // Unplug or SetFrameObserver; setting a new observer waits for a call in progress.
+    void SetFrameObserver(FrameObserver observer);
+
+    // --- What the display sends ---
+    // Each returns false when the bytes could not be written (unplugged, or the driver side has
+    // not taken them within 2 s). Key states change even when the frame could not be sent.
+    bool SendRaw(const std::vector<uint8_t>& bytes);
+    // Sets a key message's whole field and sends it.
+    bool SendKeyField(KeyMessage message, uint16_t value);
+    // Key k is 1-based (bit k - 1); the frame carries the message's whole new field.
+    bool PressKey(KeyMessage message, int key);
+    bool ReleaseKey(KeyMessage message, int key);
+    // Sends the message's current field again (e.g. 1B 34 00 so that the driver knows the state).
+    bool SendKeyState(KeyMessage message);
+    // Routing keys with bitmap 0x22, cells 1-based (1 to 88).
+    bool PressRouting(int cell);
+    bool ReleaseRouting(int cell);
+    bool Route(int cell);  // press, then release
+    // Routing byte 0x27: 1B 27 cell, then 1B 27 00 (which releases every routing key).
+    bool SendRoutingByte(uint8_t b);
+    bool Route27(int cell);
+    DisplayKeyState KeyState() const;
+    std::vector<SentFrame> SentFrames() const;
+    // Throws away bytes sent that the driver has not read (they wait while its port is closed).
+    void DiscardDriverInput();
+
+    // --- The cable ---
+    // Closes the display's side: the driver's writes fail and the link dangles. A frame cut
+    // short is logged as Incomplete. The cells shown and the keys held stay.
+    void Unplug();
+    // A new line, the link pointed at it, listening again. Does nothing when plugged.
+    void Plug();
+
+private:
+    void ReaderLoop(int masterFd, int stopFd);
+    void Receive(const uint8_t* data, std::size_t length, int64_t arrivalNs);
+    void Record(std::vector<DecodedFrame>& frames);  // stateMutex held
+    void Notify(const std::vector<DecodedFrame>& frames);
+    bool WriteLocked(const std::vector<uint8_t>& bytes);  // lineMutex held
+    void StopReader();
+
+    const DisplayConfig config;
+
+    // The line: pty, link, reader thread, key state. Taken by senders and by (un)plugging.
+    mutable std::mutex lineMutex;
+    std::unique_ptr<DeviceLink> link;
+    std::unique_ptr<PseudoTerminal> pty;
+    std::thread reader;
+    int stopPipe[2] = {-1, -1};
+    DisplayKeyState keys;
+
+    // What was received and sent. Taken by the reader thread and the accessors.
+    mutable std::mutex stateMutex;
+    std::condition_variable changed;
+    std::unique_ptr<OutputDecoder> decoder;
+    DisplayState state;
+    std::deque<ReceivedByte> byteLog;
+    std::deque<DecodedFrame> frameLog;
+    std::deque<SentFrame> sentLog;
+    std::size_t sentCount = 0;
+
+    std::mutex observerMutex;
+    FrameObserver observer;
+};
+
+} // namespace displaysim

@@ -1,0 +1,93 @@
+#include "SimulatorCommandLine.h"
+
+#include <stdexcept>
+
+namespace displaysim {
+
+namespace {
+bool ParseCount(const std::string& text, int& value)
+{
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    value = std::stoi(text);
+    return true;
+}
+}
+
+SimulatorCommandLine SimulatorCommandLine::Parse(int argc, const char* const* argv)
+{
+    SimulatorCommandLine result;
+    bool haveCells = false;
+    bool haveStatus = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            result.help = true;
+            return result;
+        }
+        if (option != "--link" && option != "--model" && option != "--cells" && option != "--status") {
+            result.error = "unknown option \"" + option + "\"";
+            return result;
+        }
+        if (i + 1 >= argc) {
+            result.error = option + " needs a value";
+            return result;
+        }
+        const std::string value = argv[++i];
+        if (option == "--link") {
+            result.config.linkPath = value;
+        } else if (option == "--model") {
+            result.model = value;
+        } else if (option == "--cells") {
+            haveCells = true;
+            if (!ParseCount(value, result.config.textCells)) {
+                result.error = "--cells needs a number, not \"" + value + "\"";
+                return result;
+            }
+        } else {
+            haveStatus = true;
+            if (!ParseCount(value, result.config.statusCells)) {
+                result.error = "--status needs a number, not \"" + value + "\"";
+                return result;
+            }
+        }
+    }
+
+    if (result.config.linkPath.empty()) {
+        result.error = "--link PATH is missing";
+    } else if (!result.model.empty() && (haveCells || haveStatus)) {
+        result.error = "give either --model or --cells/--status, not both";
+    } else if (result.model.empty() && !haveCells) {
+        result.error = "give --model NAME or --cells N";
+    } else if (!result.model.empty()) {
+        try {
+            result.config = DisplayConfig::ForModel(result.model, result.config.linkPath);
+        } catch (const std::invalid_argument& e) {
+            result.error = e.what();
+        }
+    }
+    if (result.error.empty()) {
+        try {
+            result.config.Validate();
+        } catch (const std::invalid_argument& e) {
+            result.error = e.what();
+        }
+    }
+    return result;
+}
+
+std::string SimulatorCommandLine::Usage()
+{
+    std::string models;
+    for (const ModelInfo& m : kModels) {
+        models += "\n  " + std::string(m.name) + "  " + std::to_string(m.textCells) + " text + "
+                  + std::to_string(m.statusCells) + " status cells";
+        if (m.protocol == DeviceProtocol::Module) models += " (module protocol: not simulated yet)";
+    }
+    return "usage: displaysim --link PATH [--model NAME | --cells N [--status M]]\n"
+           "A braille display on a pseudo-terminal; PATH becomes a link to its serial line.\n"
+           "Shows every frame the driver sends and reads commands on standard input (try help).\n"
+           "Models:" + models + "\n";
+}
+
+} // namespace displaysim

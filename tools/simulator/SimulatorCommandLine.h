@@ -1,0 +1,20 @@
+#pragma once
+// The command line of `displaysim`.
+
+#include "DisplayConfig.h"
+
+#include <string>
+
+namespace displaysim {
+
+struct SimulatorCommandLine {
+    DisplayConfig config;
+    std::string model;   // empty when the cell counts were given
+    bool help = false;
+    std::string error;   // set when the arguments are unusable
+
+    static SimulatorCommandLine Parse(int argc, const char* const* argv);
+    static std::string Usage();
+};
+
+} // namespace displaysim
