@@ -2,8 +2,11 @@
 # instrumentation so that the fuzzers see into the libraries they call.
 include(CheckCXXCompilerFlag)
 set(FUZZING OFF)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND SANITIZE)
+  # The coverage hooks of programs that are not fuzzers come from the sanitizer runtime.
+  set(CMAKE_REQUIRED_LINK_OPTIONS -fsanitize=address)
   check_cxx_compiler_flag(-fsanitize=fuzzer-no-link HAVE_FUZZER_NO_LINK)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
   if(HAVE_FUZZER_NO_LINK)
     set(FUZZING ON)
     add_compile_options(-fsanitize=fuzzer-no-link)

@@ -1,7 +1,8 @@
 #pragma once
 // The drivers' diagnostic log. LogMode: 0 off, 1 file beside the host program,
 // 2 debugger output; any other value counts as on but writes nothing.
-// Call sites test LogMode before building a message.
+// Call sites test LogMode before building a message. Texts are Windows-1252 (the German
+// umlauts of the transport messages are written as byte escapes).
 
 #include <cstdarg>
 #include <string>

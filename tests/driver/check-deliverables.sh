@@ -19,7 +19,7 @@ for arch in win32 win64; do
     checked=$((checked + 1))
     dump=$($objdump -p "$dll")
     grep -q "file format $format" <<<"$dump" || { echo "$dll: not $format"; fail=1; }
-    exports=$(awk '/\[Ordinal\/Name Pointer\] Table/{t=1;next} t&&/^\s*\[/{print $NF;next} t&&!/^\s*\[/{t=0}' <<<"$dump" | sort | tr '\n' ' ' | sed 's/ $//')
+    exports=$(grep -E '^\s+\[\s*[0-9]+\] [A-Za-z_][A-Za-z0-9_@]*$' <<<"$dump" | awk '{print $NF}' | sort | tr '\n' ' ' | sed 's/ $//')
     if [ "$exports" != "$expected_exports" ]; then
       echo "$dll: exports are '$exports', expected '$expected_exports'"; fail=1
     fi

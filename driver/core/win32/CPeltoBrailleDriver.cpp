@@ -116,7 +116,7 @@ void CPeltoBrailleDriver::FlushInput()
 {
     unsigned char buffer[80];
     int n = device ? device->Read(buffer, sizeof buffer, 0) : 0;
-    if (LogMode) LogMessage("T:%u %u Bytes aus Gerät geräumt\n", static_cast<unsigned>(GetTickCount()), static_cast<unsigned>(n));
+    if (LogMode) LogMessage("T:%u %u Bytes aus Ger\xE4" "t ger\xE4" "umt\n", static_cast<unsigned>(GetTickCount()), static_cast<unsigned>(n));
 }
 
 void CPeltoBrailleDriver::ResetInput()
@@ -155,14 +155,14 @@ void CPeltoBrailleDriver::WatchdogThread()
             if (driver.watchdog.StopRequested(kReopenIntervalMs)) break;
             continue;
         }
-        if (LogMode) LogMessage("T:%u Versuch Schnittstelle wieder zu öffnen\n", static_cast<unsigned>(GetTickCount()));
+        if (LogMode) LogMessage("T:%u Versuch Schnittstelle wieder zu \xF6" "ffnen\n", static_cast<unsigned>(GetTickCount()));
         DWORD started = GetTickCount();
         {
             CDriverLock::Guard guard;
             if (driver.Reopen()) {
                 DWORD now = GetTickCount();
                 if (LogMode)
-                    LogMessage("T:%u Schnittstelle wieder geöffnet Zeit: %u\n", static_cast<unsigned>(now),
+                    LogMessage("T:%u Schnittstelle wieder ge\xF6" "ffnet Zeit: %u\n", static_cast<unsigned>(now),
                                static_cast<unsigned>(now - started));
                 driver.FlushInput();
                 InterlockedExchange(&driver.reconnecting, 0);
@@ -174,7 +174,7 @@ void CPeltoBrailleDriver::WatchdogThread()
         }
         DWORD now = GetTickCount();
         if (LogMode)
-            LogMessage("T:%u Schnittstelle kann nicht geöffnet werden Zeit: %u\n", static_cast<unsigned>(now),
+            LogMessage("T:%u Schnittstelle kann nicht ge\xF6" "ffnet werden Zeit: %u\n", static_cast<unsigned>(now),
                        static_cast<unsigned>(now - started));
         if (driver.watchdog.StopRequested(kReopenIntervalMs)) break;
     }

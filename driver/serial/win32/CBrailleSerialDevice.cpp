@@ -46,7 +46,7 @@ int CBrailleSerialDevice::Init(const char* portText)
         if (LogMode) {
             DWORD error = GetLastError();
             DWORD now = GetTickCount();
-            LogMessage("T:%u Öffnen der Schnittstelle fehlgeschlagen nach %u Sekunden Grund: %s\n",
+            LogMessage("T:%u \xD6" "ffnen der Schnittstelle fehlgeschlagen nach %u Sekunden Grund: %s\n",
                        static_cast<unsigned>(now), static_cast<unsigned>((now - started) / 1000),
                        SystemMessage(error).c_str());
         }

@@ -1,0 +1,62 @@
+// CPU cost of a BrlDisplay call whose cells equal what the display already shows: the
+// screen reader makes this call far more often than the text changes.
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "CBrailleDevice.h"
+#include "CBrailleDriver.h"
+
+namespace {
+
+class NullDevice : public CBrailleDevice {
+public:
+    int Init(const char*) override { return 1; }
+    int WriteByte(unsigned char) override { return 1; }
+    int Write(const unsigned char*, int32_t) override { return 1; }
+    int Read(unsigned char*, int, unsigned) override { return 0; }
+    void ProcessByte(unsigned char) override {}
+};
+
+class BenchDriver : public CBrailleDriver {
+public:
+    int InitDevice(const char*) override
+    {
+        device = &nullDevice;
+        return 1;
+    }
+    int SetupDevice(int) override
+    {
+        TextCellCount = cells;
+        return 1;
+    }
+    int Refresh() override { return ++refreshes > 0; }
+    void ProcessByte(unsigned char) override {}
+    ~BenchDriver() override { device = nullptr; }
+
+    int cells = 80;
+    long refreshes = 0;
+    NullDevice nullDevice;
+};
+
+}
+
+int main()
+{
+    for (int cells : {24, 80}) {
+        BenchDriver driver;
+        driver.cells = cells;
+        driver.Init("COM1", nullptr);
+        std::vector<unsigned char> image(cells);
+        for (int i = 0; i < cells; ++i) image[i] = static_cast<unsigned char>(i * 7);
+        driver.Display(image.data(), cells);
+
+        const long calls = 20'000'000;
+        auto start = std::chrono::steady_clock::now();
+        for (long i = 0; i < calls; ++i) driver.Display(image.data(), cells);
+        auto elapsed = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        std::printf("unchanged BrlDisplay, %d cells: %.1f ns per call (%ld calls, %ld sends)\n", cells,
+                    elapsed / calls, calls, driver.refreshes);
+    }
+    return 0;
+}

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The main job on a fresh machine: a driver, loaded by the host stand-in under Wine,
+# shows text on the simulated display at the other end of a pseudo-terminal serial line;
+# then the merge tool runs on its example.
+# Usage: scripts/run-main.sh ["text to show"]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+text=${1:-"Hello from the braille driver"}
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" all
+
+wine_dir="$root/build/win64/wine"
+export WINEPREFIX="$wine_dir/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+"$root/scripts/wineprefix.sh" "$WINEPREFIX" "$wine_dir/ports"
+
+work=$(mktemp -d)
+sim_pid=""
+cleanup() {
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The display: COM1 of the Wine prefix is the link the simulator puts its pty behind.
+mkfifo "$work/sim-in"
+"$root/build/native/tools/simulator/displaysim" --link "$wine_dir/ports/com1" --model ska24drv \
+  <"$work/sim-in" >"$work/display.txt" 2>&1 &
+sim_pid=$!
+exec 3>"$work/sim-in"
+for _ in $(seq 50); do [ -L "$wine_dir/ports/com1" ] && break; sleep 0.1; done
+
+# The host: loads the driver, opens COM1 with the driver's defaults, shows the text
+# translated into braille by liblouis.
+cells=$(printf '%s' "$text" | lou_translate --forward unicode.dis,en-us-g1.ctb)
+cp "$root/build/win64/tools/hoststub/hoststub.exe" "$work/"
+printf 'init COM1:9600,n,8,1\ntext %s\nwait 500\nquit\n' "$cells" >"$work/host-script.txt"
+echo "== host stand-in (ska24drv.kvd under Wine) =="
+wine "$work/hoststub.exe" --script "Z:${work//\//\\}\\host-script.txt" "$root/dist/win64/ska24drv.kvd" 2>/dev/null | tr -d '\r'
+sleep 0.5
+echo
+echo "== simulated display: \"$text\" =="
+cat "$work/display.txt"
+exec 3>&-
+kill "$sim_pid" 2>/dev/null || true; sim_pid=""
+
+echo
+echo "== merge tool example =="
+"$root/scripts/run-blendor-example.sh"

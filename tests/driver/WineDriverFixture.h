@@ -1,0 +1,43 @@
+#pragma once
+// A driver DLL loaded by the host stand-in under Wine, with simulated displays at the other
+// end of COM ports. Each test has its own folder holding the stand-in, so that jfw.ini and
+// brldrv.log (beside the host program) belong to that test alone.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "DisplaySimulator.h"
+#include "HostStubProcess.h"
+
+class WineDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A simulated display of the model behind COMn (its link in the prefix's port folder).
+    displaysim::DisplaySimulator& AttachDisplay(int com = 1, const std::string& model = "ska24drv");
+    void DetachDisplay(int com = 1);
+    std::string PortLink(int com) const;
+
+    // jfw.ini beside the stand-in with "BrlDrvLogging" set to mode.
+    void SetLogMode(int mode);
+    // brldrv.log beside the stand-in, as bytes; empty when there is none.
+    std::string ReadLog() const;
+    bool LogExists() const;
+
+    // Starts the stand-in with the driver loaded; extra arguments go before the driver.
+    void StartHost(const std::string& model = "ska24drv", std::vector<std::string> args = {});
+    // Sends a command and returns its answer line (the first line that starts with expect).
+    std::string Command(const std::string& line, const std::string& expect);
+    uint32_t Init(const std::string& portText = "COM1:9600,n,8,1");
+
+    std::string folder;
+    std::string hostExe;
+    HostStubProcess host;
+    std::map<int, std::unique_ptr<displaysim::DisplaySimulator>> displays;
+};
+
+std::vector<uint8_t> Cells(std::initializer_list<uint8_t> head, std::size_t count = 24);
