@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string source = input.ConsumeRandomLengthString(4096);
   const std::string dest = input.ConsumeRandomLengthString(4096);
   const std::string rules = input.ConsumeRandomLengthString(1024);
-  const std::string control = input.ConsumeRemainingAsString();
+  const std::string control = input.ConsumeRandomLengthString(8192);
   CheckRulesAgainstReference(source, dest, rules);
   RunWholeControlFile(source, dest, rules, control);
   return 0;

@@ -84,6 +84,9 @@ def main():
     run = subprocess.run(["wine", os.path.join(scratch, "Blendor.exe")] + args, cwd=elsewhere,
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
 
+    with open(scratch + ".console", "wb") as f:
+        f.write(run.stdout)
+
     failures = []
     expected_exit = 0
     if os.path.exists(os.path.join(case, "exit")):

@@ -74,6 +74,12 @@ bool Win32FileSystem::LoadFile(const std::string& path, std::string& bytes, uint
 
 bool Win32FileSystem::StoreFile(const std::string& path, const std::string& bytes, bool replaceExisting,
                                 uint32_t& error) {
+  // A read-only file is not replaced (Windows refuses the move; not every system does).
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    error = ERROR_ACCESS_DENIED;
+    return false;
+  }
   std::string folder = PathName::DriveAndDirectory(path);
   if (folder.empty()) folder = ".";
   char temporary[MAX_PATH];
