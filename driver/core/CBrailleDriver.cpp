@@ -38,11 +38,18 @@ void CBrailleDriver::DestroyDevice()
     delete old;
 }
 
-void CBrailleDriver::CloseDeviceSteps()
+void CBrailleDriver::CloseDeviceSteps(bool keepImage)
 {
     if (!device) return;
+    unsigned char image[kImageSize], shown[kImageSize];
+    std::memcpy(image, cellImage, kImageSize);
+    std::memcpy(shown, shownImage, kImageSize);
     if (TextCellCount > 0) Clear();  // blank the display while the port is still open
     DestroyDevice();
+    if (keepImage) {
+        std::memcpy(cellImage, image, kImageSize);
+        std::memcpy(shownImage, shown, kImageSize);
+    }
 }
 
 void CBrailleDriver::Terminate() { CloseDeviceSteps(); }

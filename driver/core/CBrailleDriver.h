@@ -54,7 +54,8 @@ public:
 
 protected:
     // Closes the device: blanks the display while the port is still open, then destroys it.
-    void CloseDeviceSteps();
+    // With keepImage the host's cells stay in the image, to be shown again after a reopen.
+    void CloseDeviceSteps(bool keepImage = false);
     void DestroyDevice();
     void StorePortText(const char* portText);
 

@@ -157,3 +157,21 @@ TEST(DriverPortText, NullIsEmptyAndLongTextIsCut)
 }
 
 }
+
+namespace {
+
+TEST_F(DriverImage, ALostPortBlanksTheDisplayButKeepsTheHostsCellsForTheReopen)
+{
+    const unsigned char cells[] = {4, 5};
+    driver.Display(cells, 2);
+    driver.CloseDeviceSteps(true);
+    EXPECT_EQ(driver.sent.back(), Image({})) << "blanked while the port was still open";
+    EXPECT_EQ(driver.Device(), nullptr);
+    driver.InitDevice("COM1");
+    driver.Refresh();
+    EXPECT_EQ(driver.sent.back(), Image({4, 5}));
+    EXPECT_EQ(driver.Display(cells, 2), 1);
+    EXPECT_EQ(driver.sent.size(), 3u) << "the same cells again send nothing";
+}
+
+}

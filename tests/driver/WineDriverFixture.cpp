@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -103,4 +104,24 @@ uint32_t WineDriverTest::Init(const std::string& portText)
         return 0;
     }
     return static_cast<uint32_t>(std::stoul(answer.substr(8)));
+}
+
+std::string WineDriverTest::NextKey(std::chrono::milliseconds timeout)
+{
+    for (std::string& line : host.TakeKeyLines()) pendingKeys.push_back(std::move(line));
+    if (pendingKeys.empty())
+        return host.WaitForLine([](const std::string& l) { return l.rfind("JFWKEYFUNC", 0) == 0; }, timeout);
+    std::string line = pendingKeys.front();
+    pendingKeys.pop_front();
+    return line;
+}
+
+std::vector<std::string> WineDriverTest::RemainingKeys()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    host.Sync();
+    for (std::string& line : host.TakeKeyLines()) pendingKeys.push_back(std::move(line));
+    std::vector<std::string> keys(pendingKeys.begin(), pendingKeys.end());
+    pendingKeys.clear();
+    return keys;
 }

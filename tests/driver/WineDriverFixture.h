@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,11 +35,16 @@ protected:
     // Sends a command and returns its answer line (the first line that starts with expect).
     std::string Command(const std::string& line, const std::string& expect);
     uint32_t Init(const std::string& portText = "COM1:9600,n,8,1");
+    // The next key callback line, also one that came while waiting for another answer.
+    std::string NextKey(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    // Key callbacks that came so far (waits a little for stragglers first).
+    std::vector<std::string> RemainingKeys();
 
     std::string folder;
     std::string hostExe;
     HostStubProcess host;
     std::map<int, std::unique_ptr<displaysim::DisplaySimulator>> displays;
+    std::deque<std::string> pendingKeys;
 };
 
 std::vector<uint8_t> Cells(std::initializer_list<uint8_t> head, std::size_t count = 24);

@@ -75,7 +75,7 @@ void CPeltoBrailleDriver::Terminate()
     CloseDevice();
 }
 
-void CPeltoBrailleDriver::CloseDevice() { CloseDeviceSteps(); }
+void CPeltoBrailleDriver::CloseDevice(bool keepImage) { CloseDeviceSteps(keepImage); }
 
 int CPeltoBrailleDriver::Refresh()
 {
@@ -129,7 +129,7 @@ void CPeltoBrailleDriver::StartReconnect()
 {
     if (reconnecting && watchdog.Exists()) return;
     InterlockedExchange(&reconnecting, 1);
-    CloseDevice();
+    CloseDevice(true);
     ReleaseAllKeys();  // a chord still held is reported once
     ResetInput();
     if (LogMode)
@@ -214,11 +214,11 @@ LRESULT CPeltoBrailleDriver::OnPowerBroadcast(unsigned event)
     };
     switch (event) {
     case kQuerySuspend:
-        if (powerState == 0) CloseDevice();
+        if (powerState == 0) CloseDevice(true);
         InterlockedExchange(&powerState, 1);
         return TRUE;
     case kSuspend:
-        if (powerState == 0) CloseDevice();
+        if (powerState == 0) CloseDevice(true);
         InterlockedExchange(&powerState, 2);
         return 0;
     case kQuerySuspendFailed:
@@ -233,7 +233,7 @@ LRESULT CPeltoBrailleDriver::OnPowerBroadcast(unsigned event)
         InterlockedExchange(&powerState, 0);
         return 0;
     case kResumeCritical:
-        if (powerState == 0) CloseDevice();
+        if (powerState == 0) CloseDevice(true);
         reopen();
         InterlockedExchange(&powerState, 0);
         return 0;

@@ -29,7 +29,7 @@ public:
     int Sleep(int goToSleep) override;
     void ProcessByte(unsigned char byte) override;
 
-    void CloseDevice();
+    void CloseDevice(bool keepImage = false);
     void FlushInput();
     void ResetInput();
     void StartReconnect();

@@ -1,0 +1,243 @@
+// A display that is unplugged, switched off or suspended with the PC comes back by itself,
+// showing what the screen reader shows now.
+#include <chrono>
+#include <regex>
+#include <thread>
+
+#include "WineDriverFixture.h"
+
+using displaysim::FrameKind;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::size_t Count(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Waits until the log holds what (the driver writes it from its own threads).
+bool WaitForLog(WineDriverTest* test, const std::function<std::string()>& read, const std::string& what,
+                std::chrono::milliseconds timeout = 8000ms)
+{
+    (void)test;
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (read().find(what) != std::string::npos) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+const char* kReconnectLine = "SendBuffer Timeout TimeoutCount > MaxTimeoutCount Schnittstelle schliessen";
+const char* kAttemptLine = "Versuch Schnittstelle wieder zu \xF6"
+                           "ffnen";
+
+class ConnectionTest : public WineDriverTest {
+protected:
+    std::string DisplayCells(int value)
+    {
+        char command[32];
+        std::snprintf(command, sizeof command, "display %02X", value);
+        return Command(command, "BrlDisplay");
+    }
+    bool LogHas(const std::string& what, std::chrono::milliseconds timeout = 8000ms)
+    {
+        return WaitForLog(this, [this] { return ReadLog(); }, what, timeout);
+    }
+};
+
+TEST_F(ConnectionTest, UnpluggedWhileWritingTheSixthFailureClosesAndReplugBringsTheImageBack)
+{
+    SetLogMode(1);
+    auto& display = AttachDisplay();
+    StartHost();
+    Init();
+    DisplayCells(1);
+    ASSERT_TRUE(display.WaitForCells(Cells({1})));
+
+    display.Unplug();
+    for (int i = 2; i <= 6; ++i) EXPECT_EQ(DisplayCells(i), "BrlDisplay 0") << "send " << i - 1;
+    EXPECT_EQ(Count(ReadLog(), kReconnectLine), 0u) << "five failures are tolerated";
+    EXPECT_EQ(DisplayCells(7), "BrlDisplay 0");  // the sixth failure closes the port
+    EXPECT_EQ(Count(ReadLog(), kReconnectLine), 1u);
+    EXPECT_EQ(DisplayCells(8), "BrlDisplay 1");  // reconnecting: dropped, reported as done
+
+    ASSERT_TRUE(LogHas("Schnittstelle kann nicht ge\xF6"
+                       "ffnet werden"));
+    std::this_thread::sleep_for(2200ms);
+    std::string log = ReadLog();
+    std::size_t attempts = Count(log, kAttemptLine);
+    EXPECT_GE(attempts, 2u);
+    EXPECT_LE(attempts, 4u) << "one attempt a second";
+
+    display.Plug();
+    ASSERT_TRUE(LogHas("Schnittstelle wieder ge\xF6"
+                       "ffnet Zeit: "));
+    // The display shows the current image without waiting for the next change.
+    EXPECT_TRUE(display.WaitForCells(Cells({8})));
+    EXPECT_TRUE(LogHas("Watchdogthread wird beendet"));
+    EXPECT_EQ(display.FrameCount(FrameKind::Startup05), 1u) << "start-up commands only at BrlInit";
+    DisplayCells(9);
+    EXPECT_TRUE(display.WaitForCells(Cells({9})));
+}
+
+TEST_F(ConnectionTest, AChordHeldWhenThePortIsLostIsReportedOnce)
+{
+    SetLogMode(1);
+    auto& display = AttachDisplay();
+    StartHost();
+    Init();
+    display.SendRaw({0x1B, 0x24, 0x03});
+    host.Sync();
+    std::this_thread::sleep_for(200ms);
+    display.Unplug();
+    for (int i = 1; i <= 6; ++i) DisplayCells(i);
+    EXPECT_EQ(NextKey(),
+              "JFWKEYFUNC 0x80000102 0");
+    display.Plug();
+    ASSERT_TRUE(display.WaitForCells(Cells({6})));
+    display.SendRaw({0x1B, 0x24, 0x00});  // the keys let go after the reconnect: no second report
+    display.SendRaw({0x1B, 0x24, 0x04, 0x1B, 0x24, 0x00});
+    EXPECT_EQ(NextKey(),
+              "JFWKEYFUNC 0x80000003 0");
+}
+
+TEST_F(ConnectionTest, APortMissingAtInitIsOpenedWhenTheDisplayComesWithCellFramesOnly)
+{
+    StartHost();
+    EXPECT_EQ(Init(), 24u);
+    DisplayCells(5);
+    auto& display = AttachDisplay();
+    EXPECT_TRUE(display.WaitForCells(Cells({5})));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(display.FrameCount(FrameKind::Startup05), 0u);
+    EXPECT_EQ(display.FrameCount(FrameKind::Startup12), 0u);
+}
+
+TEST_F(ConnectionTest, TerminateStopsTheWatchdogAndInitWorksAfterwards)
+{
+    SetLogMode(1);
+    StartHost();
+    Init("NOPORT:9600,n,8,1");
+    ASSERT_TRUE(LogHas(kAttemptLine));
+    EXPECT_EQ(Command("terminate", "BrlTerminate"), "BrlTerminate 0");
+    std::string log = ReadLog();
+    std::size_t killed = log.find("Watchdogthread wird abgeschossen");
+    std::size_t ended = log.find("Watchdogthread wird beendet");
+    std::size_t returned = log.find("BrlTerminate: returns 0");
+    ASSERT_NE(killed, std::string::npos) << log;
+    ASSERT_NE(ended, std::string::npos);
+    EXPECT_LT(ended, returned) << "the thread has ended before BrlTerminate returns";
+    std::size_t attempts = Count(log, kAttemptLine);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(Count(ReadLog(), kAttemptLine), attempts) << "no attempts after BrlTerminate";
+
+    auto& display = AttachDisplay();
+    EXPECT_EQ(Init(), 24u);
+    EXPECT_TRUE(display.WaitForStartupCommands());
+    DisplayCells(3);
+    EXPECT_TRUE(display.WaitForCells(Cells({3})));
+}
+
+TEST_F(ConnectionTest, SuspendClosesAndResumeReopensWithTheCurrentImage)
+{
+    struct Case {
+        const char* what;
+        std::vector<const char*> closing;   // power events before the change of image
+        std::vector<const char*> answers;
+        const char* reopening;
+        const char* reopenAnswer;
+    } cases[] = {
+        {"query-suspend, resume", {"power 0"}, {"power 0 1"}, "power 7", "power 7 0"},
+        {"query-suspend, suspend, resume", {"power 0", "power 4"}, {"power 0 1", "power 4 0"}, "power 7", "power 7 0"},
+        {"suspend without query, resume", {"power 4"}, {"power 4 0"}, "power 7", "power 7 0"},
+        {"query-suspend cancelled", {"power 0"}, {"power 0 1"}, "power 2", "power 2 0"},
+        {"critical resume after a suspend", {"power 4"}, {"power 4 0"}, "power 6", "power 6 0"},
+    };
+    auto& display = AttachDisplay();
+    StartHost();
+    Init();
+    int value = 0x10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DisplayCells(++value);
+        ASSERT_TRUE(display.WaitForCells(Cells({static_cast<uint8_t>(value)})));
+        for (std::size_t i = 0; i < c.closing.size(); ++i) EXPECT_EQ(Command(c.closing[i], "power"), c.answers[i]);
+        EXPECT_TRUE(display.WaitForCells(Cells({}))) << "blanked before the port closes";
+        std::size_t frames = display.FrameCount(FrameKind::Cells);
+        EXPECT_EQ(DisplayCells(++value), "BrlDisplay 1");
+        std::this_thread::sleep_for(200ms);
+        EXPECT_EQ(display.FrameCount(FrameKind::Cells), frames) << "nothing is sent while suspended";
+        EXPECT_EQ(Command(c.reopening, "power"), c.reopenAnswer);
+        EXPECT_TRUE(display.WaitForCells(Cells({static_cast<uint8_t>(value)}))) << "the image is shown again";
+    }
+    EXPECT_EQ(display.FrameCount(FrameKind::Startup05), 1u);
+}
+
+TEST_F(ConnectionTest, CriticalResumeWithoutSuspendReopens)
+{
+    SetLogMode(1);
+    auto& display = AttachDisplay();
+    StartHost();
+    Init();
+    DisplayCells(0x21);
+    ASSERT_TRUE(display.WaitForCells(Cells({0x21})));
+    std::size_t frames = display.FrameCount(FrameKind::Cells);
+    EXPECT_EQ(Command("power 6", "power"), "power 6 0");
+    ASSERT_TRUE(display.WaitForCellFrames(frames + 2));  // blanked on close, image again on reopen
+    EXPECT_TRUE(display.WaitForCells(Cells({0x21})));
+    DisplayCells(0x22);
+    EXPECT_TRUE(display.WaitForCells(Cells({0x22})));
+}
+
+TEST_F(ConnectionTest, AResumeThatCannotReopenHandsThePortToTheWatchdog)
+{
+    SetLogMode(1);
+    auto& display = AttachDisplay();
+    StartHost();
+    Init();
+    EXPECT_EQ(Command("power 0", "power"), "power 0 1");
+    display.Unplug();
+    EXPECT_EQ(Command("power 7", "power"), "power 7 0");
+    DisplayCells(0x31);
+    ASSERT_TRUE(LogHas(kAttemptLine));
+    display.Plug();
+    EXPECT_TRUE(display.WaitForCells(Cells({0x31})));
+}
+
+TEST_F(ConnectionTest, AWakeUpThatCannotReopenHandsThePortToTheWatchdog)
+{
+    auto& display = AttachDisplay();
+    StartHost();
+    Init();
+    EXPECT_EQ(Command("sleep 1", "BrlSleep"), "BrlSleep 1");
+    display.Unplug();
+    EXPECT_EQ(Command("sleep 0", "BrlSleep"), "BrlSleep 1");
+    DisplayCells(0x41);
+    std::this_thread::sleep_for(500ms);
+    display.Plug();
+    EXPECT_TRUE(display.WaitForCells(Cells({0x41})));
+}
+
+TEST_F(ConnectionTest, UnplugAndReplugWhileIdleKeepsKeysWorking)
+{
+    SetLogMode(1);
+    // No output at all while the cable is out: the reader must survive the dead line and the
+    // display must answer keys again once the driver has reopened the port.
+    auto& display = AttachDisplay();
+    StartHost();
+    Init();
+    display.Unplug();
+    std::this_thread::sleep_for(300ms);
+    for (int i = 1; i <= 6; ++i) DisplayCells(i);
+    display.Plug();
+    ASSERT_TRUE(display.WaitForCells(Cells({6})));
+    display.SendRaw({0x1B, 0x24, 0x01, 0x1B, 0x24, 0x00});
+    EXPECT_EQ(NextKey(),
+              "JFWKEYFUNC 0x80000001 0");
+}
+
+}
