@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs the benchmark programs and prints their figures (no pass or fail):
+#   driver: unchanged BrlDisplay cost (native), display and key latency and idle CPU
+#           under Wine; protocol: parser throughput (native).
+# Usage: scripts/bench.sh [driver|protocol|all]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+what=${1:-all}
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" win64
+"$root/scripts/build.sh" bench >/dev/null 2>&1 || true   # configures the tree
+cmake --build "$root/build/bench" -j "$(nproc)" --target bench_unchanged_display bench_driver_latency protocol_bench >/dev/null
+
+if [ "$what" = all ] || [ "$what" = protocol ]; then
+  echo "== parser throughput (native) =="
+  "$root/build/bench/bench/protocol/protocol_bench"
+fi
+if [ "$what" = all ] || [ "$what" = driver ]; then
+  echo "== unchanged BrlDisplay (native) =="
+  "$root/build/bench/bench/driver/bench_unchanged_display"
+  echo "== ska24drv under Wine =="
+  wine_dir="$root/build/win64/wine"
+  export WINEPREFIX="$wine_dir/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINE_PORTS="$wine_dir/ports" WIN64_BUILD_DIR="$root/build/win64" DIST_ROOT="$root/dist"
+  "$root/scripts/wineserver.sh" start "$WINEPREFIX" "$WINE_PORTS"
+  trap '"$root/scripts/wineserver.sh" stop "$WINEPREFIX" "$WINE_PORTS"' EXIT
+  "$root/build/bench/bench/driver/bench_driver_latency" "${DISPLAY_CHANGES:-1000}" "${KEY_PRESSES:-500}"
+fi
