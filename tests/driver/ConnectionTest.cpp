@@ -142,6 +142,29 @@ TEST_F(ConnectionTest, TerminateStopsTheWatchdogAndInitWorksAfterwards)
     EXPECT_TRUE(display.WaitForCells(Cells({3})));
 }
 
+TEST_F(ConnectionTest, NoThreadOutlivesTheDeviceOrTheDriver)
+{
+    auto& display = AttachDisplay();
+    StartHost();
+    std::string before = Command("threads", "threads");
+    Init();
+    ASSERT_TRUE(display.WaitForStartupCommands());
+    EXPECT_NE(Command("threads", "threads"), before) << "the reader thread runs while the port is open";
+    Command("sleep 1", "BrlSleep");
+    EXPECT_EQ(Command("threads", "threads"), before) << "asleep: the reader thread has ended";
+    Command("sleep 0", "BrlSleep");
+    Command("terminate", "BrlTerminate");
+    EXPECT_EQ(Command("threads", "threads"), before) << "after BrlTerminate";
+
+    DetachDisplay();
+    SetLogMode(1);
+    Init();  // no display: the watchdog runs
+    ASSERT_TRUE(LogHas(kAttemptLine));
+    EXPECT_NE(Command("threads", "threads"), before);
+    Command("terminate", "BrlTerminate");
+    EXPECT_EQ(Command("threads", "threads"), before) << "the watchdog has ended";
+}
+
 TEST_F(ConnectionTest, SuspendClosesAndResumeReopensWithTheCurrentImage)
 {
     struct Case {

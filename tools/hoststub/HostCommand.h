@@ -24,6 +24,7 @@ enum class HostCommandKind {
     Wait,
     Echo,
     KeyCount,
+    Threads,
     Quit,
 };
 

@@ -44,6 +44,7 @@ const CommandSyntax kCommands[] = {
     {"wait", HostCommandKind::Wait, Args::UInt32},
     {"echo", HostCommandKind::Echo, Args::Text},
     {"keycount", HostCommandKind::KeyCount, Args::NoArgs},
+    {"threads", HostCommandKind::Threads, Args::NoArgs},
     {"quit", HostCommandKind::Quit, Args::NoArgs},
 };
 

@@ -1,5 +1,7 @@
 #include "HostStub.h"
 
+#include <tlhelp32.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -109,6 +111,10 @@ bool HostStub::Execute(const HostCommand& command)
         return true;
     case HostCommandKind::KeyCount:
         output_.Line("keycount " + std::to_string(keyCalls_));
+        return true;
+    case HostCommandKind::Threads:
+        // Shows whether a driver leaves threads behind (reader, watchdog).
+        output_.Line("threads " + std::to_string(ThreadCount()));
         return true;
     case HostCommandKind::TimerEvery:
         options_.timerMs = static_cast<DWORD>(command.number);
@@ -286,4 +292,17 @@ DWORD HostStub::MillisUntilTimer() const
 void HostStub::Announce(const char* exportName)
 {
     if (options_.verbose) output_.Line(std::string("call ") + exportName);
+}
+
+unsigned HostStub::ThreadCount()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    unsigned count = 0;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+    CloseHandle(snapshot);
+    return count;
 }

@@ -32,6 +32,7 @@ public:
 
 private:
     static int JFW_STDCALL KeyFunc(uint32_t keyCode, uint32_t routing);
+    static unsigned ThreadCount();
 
     bool Execute(const HostCommand& command); // false: quit
     void Load(const std::string& path);
