@@ -9,7 +9,6 @@
 #include <list>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "IniEntry.h"
 
@@ -45,18 +44,25 @@ public:
 private:
   struct Node;
   using NodeList = std::list<Node>;
-  using NodeRef = NodeList::iterator;
-  using Chain = std::list<NodeRef>;
+  using NodeRef = NodeList::iterator;  // Entries.end() stands for "none"
   struct Node {
     IniEntry Entry;
-    Chain::iterator InSection;
+    NodeRef PrevInSection;
+    NodeRef NextInSection;
+    NodeRef NextWithKey;
+  };
+  struct Span {  // first and last node of a section or of a key, in list order
+    NodeRef First;
+    NodeRef Last;
   };
 
   static std::string SectionIndexKey(const std::string& section);
   static std::string EntryIndexKey(const std::string& section, const std::string& key);
+  NodeRef None() { return Entries.end(); }
+  NodeRef NewNode(NodeRef before, IniEntry entry);
   void Index(NodeRef node, bool atFront);
 
   NodeList Entries;
-  std::unordered_map<std::string, Chain> Sections;                 // folded section
-  std::unordered_map<std::string, std::vector<NodeRef>> KeyGroups;  // folded section '\0' folded key
+  std::unordered_map<std::string, Span> Sections;   // folded section
+  std::unordered_map<std::string, Span> KeyGroups;  // folded section '\0' folded key
 };
