@@ -327,4 +327,20 @@ TEST_F(SimulatorTest, ObserverSeesEveryFrameInOrder)
     sim.SetFrameObserver(nullptr);
 }
 
+TEST_F(SimulatorTest, ObserverCanAnswerTheDriverWhileTheCableIsPulled)
+{
+    DisplaySimulator& sim = Start(4, 0);
+    sim.SetFrameObserver([&sim](const DecodedFrame& f) {
+        if (f.kind == FrameKind::Cells) sim.SendRaw(Bytes("1B 27 01"));
+    });
+    DriverPort port(link);
+    ASSERT_TRUE(port.Write(Bytes("1B 01 01 02 03 04")));
+    EXPECT_EQ(HexBytes(port.Read(3)), "1B 27 01");
+    // Unplugging waits for the reader thread, which may be answering right then.
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(port.Write(Bytes("1B 01 01 02 03 04")));
+    sim.Unplug();
+    EXPECT_FALSE(sim.IsPlugged());
+    sim.SetFrameObserver(nullptr);
+}
+
 } // namespace

@@ -54,9 +54,14 @@ DisplaySimulator::DisplaySimulator(DisplayConfig configuration)
 
 DisplaySimulator::~DisplaySimulator()
 {
-    std::lock_guard<std::mutex> line(lineMutex);
+    std::lock_guard<std::mutex> cable(cableMutex);
+    std::unique_ptr<PseudoTerminal> closing;
+    {
+        std::lock_guard<std::mutex> line(lineMutex);
+        closing = std::move(pty);
+    }
     StopReader();
-    pty.reset();
+    closing.reset();
     link.reset();
 }
 
@@ -74,8 +79,8 @@ bool DisplaySimulator::IsPlugged() const
 
 void DisplaySimulator::Plug()
 {
-    std::lock_guard<std::mutex> line(lineMutex);
-    if (pty) return;
+    std::lock_guard<std::mutex> cable(cableMutex);
+    if (IsPlugged()) return;
     auto newPty = std::make_unique<PseudoTerminal>();
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe2");
@@ -92,16 +97,22 @@ void DisplaySimulator::Plug()
     }
     stopPipe[0] = pipeFds[0];
     stopPipe[1] = pipeFds[1];
+    reader = std::thread(&DisplaySimulator::ReaderLoop, this, newPty->MasterFd(), stopPipe[0]);
+    std::lock_guard<std::mutex> line(lineMutex);
     pty = std::move(newPty);
-    reader = std::thread(&DisplaySimulator::ReaderLoop, this, pty->MasterFd(), stopPipe[0]);
 }
 
 void DisplaySimulator::Unplug()
 {
-    std::lock_guard<std::mutex> line(lineMutex);
-    if (!pty) return;
+    std::lock_guard<std::mutex> cable(cableMutex);
+    std::unique_ptr<PseudoTerminal> closing;
+    {
+        std::lock_guard<std::mutex> line(lineMutex);
+        closing = std::move(pty);  // from here on sends fail
+    }
+    if (!closing) return;
     StopReader();
-    pty.reset();  // the driver's side hangs up here
+    closing.reset();  // the driver's side hangs up here
     try {
         link->PointAt(DeviceLink::kUnpluggedTarget);
     } catch (const std::system_error&) {

@@ -94,8 +94,9 @@ public:
     bool WaitForCells(const std::vector<uint8_t>& cells, std::chrono::milliseconds timeout = kDefaultWait);
     bool WaitForReceivedBytes(std::size_t count, std::chrono::milliseconds timeout = kDefaultWait);
 
-    // Called on the reader thread for every decoded frame, in order. It must not call Plug,
-    // Unplug or SetFrameObserver; setting a new observer waits for a call in progress.
+    // Called on the reader thread for every decoded frame, in order, before waiters wake. It may
+    // send (to answer the driver) but must not wait, Plug, Unplug or SetFrameObserver; setting a
+    // new observer waits for a call in progress.
     void SetFrameObserver(FrameObserver observer);
 
     // --- What the display sends ---
@@ -134,16 +135,20 @@ private:
     void Record(std::vector<DecodedFrame>& frames);  // stateMutex held
     void Notify(const std::vector<DecodedFrame>& frames);
     bool WriteLocked(const std::vector<uint8_t>& bytes);  // lineMutex held
-    void StopReader();
+    void StopReader();  // cableMutex held
 
     const DisplayConfig config;
 
-    // The line: pty, link, reader thread, key state. Taken by senders and by (un)plugging.
-    mutable std::mutex lineMutex;
+    // Plugging and unplugging, one at a time: the link, the reader thread and its stop pipe.
+    std::mutex cableMutex;
     std::unique_ptr<DeviceLink> link;
-    std::unique_ptr<PseudoTerminal> pty;
     std::thread reader;
     int stopPipe[2] = {-1, -1};
+
+    // The line as senders see it, and the keys held. Never held while the reader is joined, so
+    // that an observer can send.
+    mutable std::mutex lineMutex;
+    std::unique_ptr<PseudoTerminal> pty;
     DisplayKeyState keys;
 
     // What was received and sent. Taken by the reader thread and the accessors.

@@ -54,7 +54,7 @@ int main(int argc, char** argv)
         frame.resize(2 + 40, 0x00);
         std::vector<int64_t> toDisplay;
         for (int i = 0; i < rounds; ++i) {
-            frame[2] = static_cast<uint8_t>(i);
+            frame[2] = static_cast<uint8_t>(i % 0x1B);  // never a lone escape
             simulator.ResetCounters();
             if (write(fd, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) { status = 1; break; }
             const int64_t written = MonotonicNs();
