@@ -67,6 +67,12 @@ TEST(SimulatorCommandLine, ReadsLinkAndCellCounts)
 
 class ConsoleTest : public SimulatorFixture {
 protected:
+    void TearDown() override
+    {
+        console.reset();  // before the simulator it watches
+        SimulatorFixture::TearDown();
+    }
+
     std::string Output()
     {
         console.reset();  // stops the frame display, so the text is complete
