@@ -5,14 +5,22 @@
 
 HWND CDriverWindow::window = nullptr;
 
+namespace {
+// Input buffers still queued for a window that goes away belong to nobody else.
+void DestroyWithQueuedInput(HWND hwnd)
+{
+    MSG message;
+    while (PeekMessageA(&message, hwnd, WM_PORTDATA, WM_PORTDATA, PM_REMOVE))
+        delete reinterpret_cast<ReadBuffer*>(message.lParam);
+    DestroyWindow(hwnd);
+}
+}
+
 HWND CDriverWindow::Create()
 {
     // A second BrlInit without BrlTerminate: the older window would only linger.
     if (window) {
-        MSG message;
-        while (PeekMessageA(&message, window, WM_PORTDATA, WM_PORTDATA, PM_REMOVE))
-            delete reinterpret_cast<ReadBuffer*>(message.lParam);
-        DestroyWindow(window);
+        DestroyWithQueuedInput(window);
         window = nullptr;
     }
     HINSTANCE host = GetModuleHandleA(nullptr);
@@ -34,12 +42,7 @@ HWND CDriverWindow::Create()
 
 void CDriverWindow::Destroy()
 {
-    if (window) {
-        MSG message;
-        while (PeekMessageA(&message, window, WM_PORTDATA, WM_PORTDATA, PM_REMOVE))
-            delete reinterpret_cast<ReadBuffer*>(message.lParam);
-        DestroyWindow(window);
-    }
+    if (window) DestroyWithQueuedInput(window);
     window = nullptr;
     // Left registered, the class would point at this DLL's code after it is unloaded.
     UnregisterClassA(kClassName, GetModuleHandleA(nullptr));
