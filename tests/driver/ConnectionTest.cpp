@@ -245,6 +245,23 @@ TEST_F(ConnectionTest, AWakeUpThatCannotReopenHandsThePortToTheWatchdog)
     EXPECT_TRUE(display.WaitForCells(Cells({0x41})));
 }
 
+TEST_F(ConnectionTest, TheWatchdogLeavesASleepingDisplayAlone)
+{
+    auto& display = AttachDisplay();
+    StartHost();
+    Init();
+    display.Unplug();
+    for (int i = 1; i <= 6; ++i) DisplayCells(i);  // the port is lost
+    EXPECT_EQ(Command("sleep 1", "BrlSleep"), "BrlSleep 1");
+    display.Plug();
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_EQ(display.FrameCount(FrameKind::Cells), 0u) << "asleep: the port stays closed";
+    EXPECT_EQ(Command("sleep 0", "BrlSleep"), "BrlSleep 1");
+    EXPECT_TRUE(display.WaitForCells(Cells({6})));
+    DisplayCells(7);
+    EXPECT_TRUE(display.WaitForCells(Cells({7})));
+}
+
 TEST_F(ConnectionTest, UnplugAndReplugWhileIdleKeepsKeysWorking)
 {
     SetLogMode(1);

@@ -150,7 +150,12 @@ void CPeltoBrailleDriver::WatchdogThread()
     CPeltoBrailleDriver& driver = theDriver;
     for (;;) {
         if (driver.watchdog.StopRequested(0)) break;
-        if (driver.sleeping) {
+        bool asleep;
+        {
+            CDriverLock::Guard guard;
+            asleep = driver.IsSleeping() != 0;
+        }
+        if (asleep) {
             // The host has put the display to sleep; its wake-up opens the port.
             if (driver.watchdog.StopRequested(kReopenIntervalMs)) break;
             continue;

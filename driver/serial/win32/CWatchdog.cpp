@@ -11,7 +11,7 @@ CWatchdog::~CWatchdog()
     if (stopEvent) CloseHandle(stopEvent);
 }
 
-bool CWatchdog::Exists() const { return thread != nullptr && InterlockedCompareExchange(const_cast<LONG*>(&done), 0, 0) == 0; }
+bool CWatchdog::Exists() const { return thread != nullptr && InterlockedCompareExchange(&done, 0, 0) == 0; }
 
 void CWatchdog::Join()
 {

@@ -30,5 +30,5 @@ private:
 
     HANDLE thread = nullptr;
     HANDLE stopEvent = nullptr;
-    volatile LONG done = 1;
+    mutable volatile LONG done = 1;
 };
