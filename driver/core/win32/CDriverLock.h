@@ -10,6 +10,7 @@ public:
     static CDriverLock& Instance();
 
     void Enter() { EnterCriticalSection(&section); }
+    bool TryEnter() { return TryEnterCriticalSection(&section) != 0; }
     void Leave() { LeaveCriticalSection(&section); }
 
     class Guard {

@@ -18,6 +18,28 @@ constexpr unsigned kSuspend = 4;             // PBT_APMSUSPEND
 constexpr unsigned kResumeCritical = 6;      // PBT_APMRESUMECRITICAL
 constexpr unsigned kResumeSuspend = 7;       // PBT_APMRESUMESUSPEND
 constexpr DWORD kReopenIntervalMs = 1000;
+
+// The driver lock as the watchdog takes it: given up when a stop is requested meanwhile,
+// because the thread that stops the watchdog may hold the lock itself (a BrlTerminate from
+// within the host's key callback).
+class WatchdogLock {
+public:
+    explicit WatchdogLock(const CWatchdog& watchdog)
+    {
+        while (!(held = CDriverLock::Instance().TryEnter()))
+            if (watchdog.StopRequested(5)) break;
+    }
+    ~WatchdogLock()
+    {
+        if (held) CDriverLock::Instance().Leave();
+    }
+    WatchdogLock(const WatchdogLock&) = delete;
+    WatchdogLock& operator=(const WatchdogLock&) = delete;
+    explicit operator bool() const { return held; }
+
+private:
+    bool held = false;
+};
 }
 
 CPeltoBrailleDriver::CPeltoBrailleDriver() = default;
@@ -152,7 +174,8 @@ void CPeltoBrailleDriver::WatchdogThread()
         if (driver.watchdog.StopRequested(0)) break;
         bool asleep;
         {
-            CDriverLock::Guard guard;
+            WatchdogLock lock(driver.watchdog);
+            if (!lock) break;
             asleep = driver.IsSleeping() != 0;
         }
         if (asleep) {
@@ -163,7 +186,8 @@ void CPeltoBrailleDriver::WatchdogThread()
         if (LogMode) LogMessage("T:%u Versuch Schnittstelle wieder zu \xF6" "ffnen\n", static_cast<unsigned>(GetTickCount()));
         DWORD started = GetTickCount();
         {
-            CDriverLock::Guard guard;
+            WatchdogLock lock(driver.watchdog);
+            if (!lock) break;
             if (driver.Reopen()) {
                 DWORD now = GetTickCount();
                 if (LogMode)
@@ -184,7 +208,7 @@ void CPeltoBrailleDriver::WatchdogThread()
         if (driver.watchdog.StopRequested(kReopenIntervalMs)) break;
     }
     {
-        CDriverLock::Guard guard;
+        WatchdogLock lock(driver.watchdog);  // stopped: FreeWindow clears the flag itself
         InterlockedExchange(&driver.reconnecting, 0);
         driver.watchdog.MarkDone();
     }
