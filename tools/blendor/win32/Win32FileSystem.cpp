@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <new>
+
 #include "PathName.h"
 
 namespace {
@@ -56,7 +58,14 @@ bool Win32FileSystem::LoadFile(const std::string& path, std::string& bytes, uint
     CloseHandle(file);
     return false;
   }
-  bytes.resize(size);
+  try {
+    bytes.resize(size);
+  } catch (const std::bad_alloc&) {
+    // Loaded whole or not at all; a 32-bit process may not find room for a huge file.
+    error = ERROR_NOT_ENOUGH_MEMORY;
+    CloseHandle(file);
+    return false;
+  }
   DWORD done = 0;
   while (done < size) {
     DWORD got = 0;
