@@ -41,6 +41,16 @@ TEST(TextFile, LinesAndTheirNumbers) {
   for (const LineCase& c : cases) EXPECT_EQ(ReadAll(c.bytes), c.expected) << c.name;
 }
 
+TEST(TextFile, IniFilesAlsoEndLinesAtLf) {
+  TextFile file;
+  file.EndLinesAtLf(true);
+  file.Assign("[S]\nA=1\n\nB=2\r\nC=3");
+  std::vector<std::string> lines;
+  std::string line;
+  while (file.ReadLine(line)) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"[S]", "A=1", "B=2", "C=3"}));
+}
+
 TEST(TextFile, CapacityCutsALineAndSkipsItsRest) {
   EXPECT_EQ(ReadAll("abcdef\r\ngh\r\n", 4), (Lines{{1, "abc"}, {2, "gh"}}));
 }

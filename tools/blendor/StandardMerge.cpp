@@ -111,6 +111,7 @@ StandardMerge::Result StandardMerge::RunExpanded(const MergeLine& line, const st
 void StandardMerge::ReadIni(const std::string& path, IniList& list) {
   list.Clear();
   TextFile file;
+  file.EndLinesAtLf(true);
   uint32_t error = 0;
   if (!file.Open(Context.Files, path, error)) {
     Context.Report.Print(Msg::ConIniFileError, error, path.c_str());

@@ -22,7 +22,7 @@ bool TextFile::ReadLine(std::string& line, size_t capacity) {
   line.clear();
   if (!Reading) return false;
   Line += static_cast<int>(PendingIncrement);
-  size_t end = Text.find('\r', Cursor);
+  size_t end = Text.find_first_of(LfEndsLines ? "\r\n" : "\r", Cursor);
   if (end == std::string::npos) {
     if (Cursor >= Text.size()) return false;
     end = Text.size();

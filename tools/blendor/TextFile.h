@@ -2,7 +2,9 @@
 // Reads a text file that is loaded whole. Only CR ends a line: the CRs and LFs after a
 // line are skipped and every pair of them counts one line, so empty lines vanish but line
 // numbers still match the physical lines of a CR LF file. A file with LF-only line ends
-// is one single line. A zero byte ends the text.
+// is one single line, unless LF is made a line end too (INI files: read as one line, the
+// user's settings would vanish from a destination that is rewritten). A zero byte ends
+// the text.
 
 #include <cstdint>
 #include <string>
@@ -14,6 +16,7 @@ public:
   // Loads the file; false (with the system's error code) when it is missing, locked or empty.
   bool Open(FileSystem& files, const std::string& path, uint32_t& error);
   void Assign(std::string bytes);
+  void EndLinesAtLf(bool on) { LfEndsLines = on; }
 
   // The next line, whole, or at most capacity - 1 bytes of it (the rest is skipped).
   // False at the end of the text.
@@ -29,4 +32,5 @@ private:
   int Line = 0;
   unsigned PendingIncrement = 1;
   bool Reading = false;
+  bool LfEndsLines = false;
 };
