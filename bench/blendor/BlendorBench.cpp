@@ -27,126 +27,146 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double Seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 // Sections of 100 keys. The destination holds sections 0 .. n/100 - 1; the source starts
 // halfway, so half its entries replace values and half arrive in new sections.
-std::string MakeIni(size_t entries, size_t firstSection, const char* valuePrefix) {
-  std::string text;
-  const size_t sections = entries / 100;
-  for (size_t s = firstSection; s < firstSection + sections; ++s) {
-    text += "[Section" + std::to_string(s) + "]\r\n";
-    for (size_t k = 0; k < 100; ++k)
-      text += "Key" + std::to_string(k) + "=" + valuePrefix + std::to_string(s * 100 + k) + "\r\n";
-  }
-  return text;
+std::string MakeIni(size_t entries, size_t firstSection, const char* valuePrefix)
+{
+    std::string text;
+    const size_t sections = entries / 100;
+    for (size_t s = firstSection; s < firstSection + sections; ++s) {
+        text += "[Section" + std::to_string(s) + "]\r\n";
+        for (size_t k = 0; k < 100; ++k)
+            text += "Key" + std::to_string(k) + "=" + valuePrefix + std::to_string(s * 100 + k) + "\r\n";
+    }
+    return text;
 }
 
 class NullOutput : public SystemOutput {
 public:
-  void ToConsole(const std::string&) override {}
-  void ToDebugger(const std::string&) override {}
+    void ToConsole(const std::string&) override {}
+    void ToDebugger(const std::string&) override {}
 };
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
-
 
 // Engine alone: read both files from memory, apply the rule, render. Returns the bytes.
-std::string MergeNatively(const std::string& source, const std::string& dest, double& seconds) {
-  const auto start = Clock::now();
-  IniList src, dst;
-  TextFile file;
-  file.Assign(source);
-  IniFormat::Load(file, src);
-  file.Assign(dest);
-  IniFormat::Load(file, dst);
-  NullOutput output;
-  Reporter report(output);
-  RuleEngine engine(report, 1, nullptr, "dest.ini");
-  engine.Apply(RuleLine::Parse("[] = replace"), 1, src, dst);
-  std::string written = IniFormat::Render(dst);
-  seconds = Seconds(start);
-  return written;
+std::string MergeNatively(const std::string& source, const std::string& dest, double& seconds)
+{
+    const auto start = Clock::now();
+    IniList src, dst;
+    TextFile file;
+    file.Assign(source);
+    IniFormat::Load(file, src);
+    file.Assign(dest);
+    IniFormat::Load(file, dst);
+    NullOutput output;
+    Reporter report(output);
+    RuleEngine engine(report, 1, nullptr, "dest.ini");
+    engine.Apply(RuleLine::Parse("[] = replace"), 1, src, dst);
+    std::string written = IniFormat::Render(dst);
+    seconds = Seconds(start);
+    return written;
 }
 
-double Run(const std::string& command) {
-  const auto start = Clock::now();
-  int status = std::system(command.c_str());
-  double seconds = Seconds(start);
-  if (status != 0) std::cerr << "  (" << command << " ended with status " << status << ")\n";
-  return seconds;
+double Run(const std::string& command)
+{
+    const auto start = Clock::now();
+    int status = std::system(command.c_str());
+    double seconds = Seconds(start);
+    if (status != 0) std::cerr << "  (" << command << " ended with status " << status << ")\n";
+    return seconds;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
-  std::string exe, work;
-  std::vector<size_t> sizes = {5000, 50000, 200000};
-  bool wine = true, crudini = true;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--exe" && i + 1 < argc) exe = argv[++i];
-    else if (arg == "--work" && i + 1 < argc) work = argv[++i];
-    else if (arg == "--no-wine") wine = false;
-    else if (arg == "--no-crudini") crudini = false;
-    else if (arg == "--sizes" && i + 1 < argc) {
-      sizes.clear();
-      std::stringstream list(argv[++i]);
-      std::string item;
-      while (std::getline(list, item, ',')) sizes.push_back(std::stoul(item));
-    } else {
-      std::cerr << "usage: blendor_bench --exe <Blendor.exe> --work <folder> [--sizes a,b] [--no-wine] [--no-crudini]\n";
-      return 2;
+int main(int argc, char** argv)
+{
+    std::string exe, work;
+    std::vector<size_t> sizes = {5000, 50000, 200000};
+    bool wine = true, crudini = true;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--exe" && i + 1 < argc)
+            exe = argv[++i];
+        else if (arg == "--work" && i + 1 < argc)
+            work = argv[++i];
+        else if (arg == "--no-wine")
+            wine = false;
+        else if (arg == "--no-crudini")
+            crudini = false;
+        else if (arg == "--sizes" && i + 1 < argc) {
+            sizes.clear();
+            std::stringstream list(argv[++i]);
+            std::string item;
+            while (std::getline(list, item, ',')) sizes.push_back(std::stoul(item));
+        } else {
+            std::cerr << "usage: blendor_bench --exe <Blendor.exe> --work <folder> [--sizes a,b] [--no-wine] "
+                         "[--no-crudini]\n";
+            return 2;
+        }
     }
-  }
-  if (work.empty() || (wine && exe.empty())) {
-    std::cerr << "blendor_bench: --work and (unless --no-wine) --exe are needed\n";
-    return 2;
-  }
-  std::system(("mkdir -p '" + work + "'").c_str());
-  if (wine) {
-    std::system(("cp '" + exe + "' '" + work + "/Blendor.exe'").c_str());
-    WriteFile(work + "/replace.rul", "[] = replace\r\n");
-    WriteFile(work + "/ctl.txt", "[MERGE]\r\nSrc:src.ini;Dest:dest.ini;Rule:replace.rul\r\n");
-    double start = Run("cd '" + work + "' && wine Blendor.exe >/dev/null 2>&1 || true");
-    std::printf("wine start of Blendor.exe without arguments: %.3f s\n", start);
-  }
-
-  std::printf("%10s %14s %16s %16s\n", "entries", "engine [s]", "Blendor.exe [s]", "crudini [s]");
-  for (size_t n : sizes) {
-    const std::string source = MakeIni(n, n / 200, "new");
-    const std::string dest = MakeIni(n, 0, "old");
-    double native = 0;
-    const std::string merged = MergeNatively(source, dest, native);
-
-    double blendor = -1;
+    if (work.empty() || (wine && exe.empty())) {
+        std::cerr << "blendor_bench: --work and (unless --no-wine) --exe are needed\n";
+        return 2;
+    }
+    std::system(("mkdir -p '" + work + "'").c_str());
     if (wine) {
-      WriteFile(work + "/src.ini", source);
-      WriteFile(work + "/dest.ini", dest);
-      blendor = Run("cd '" + work + "' && wine Blendor.exe ctl.txt >/dev/null 2>&1");
-      if (ReadFile(work + "/dest.ini") != merged) std::cerr << "  Blendor.exe wrote other bytes than the engine\n";
+        std::system(("cp '" + exe + "' '" + work + "/Blendor.exe'").c_str());
+        WriteFile(work + "/replace.rul", "[] = replace\r\n");
+        WriteFile(work + "/ctl.txt", "[MERGE]\r\nSrc:src.ini;Dest:dest.ini;Rule:replace.rul\r\n");
+        double start = Run("cd '" + work + "' && wine Blendor.exe >/dev/null 2>&1 || true");
+        std::printf("wine start of Blendor.exe without arguments: %.3f s\n", start);
     }
-    double peer = -1;
-    if (crudini) {
-      WriteFile(work + "/peer-src.ini", source);
-      WriteFile(work + "/peer-dest.ini", dest);
-      peer = Run("crudini --merge '" + work + "/peer-dest.ini' < '" + work + "/peer-src.ini'");
+
+    std::printf("%10s %14s %16s %16s\n", "entries", "engine [s]", "Blendor.exe [s]", "crudini [s]");
+    for (size_t n : sizes) {
+        const std::string source = MakeIni(n, n / 200, "new");
+        const std::string dest = MakeIni(n, 0, "old");
+        double native = 0;
+        const std::string merged = MergeNatively(source, dest, native);
+
+        double blendor = -1;
+        if (wine) {
+            WriteFile(work + "/src.ini", source);
+            WriteFile(work + "/dest.ini", dest);
+            blendor = Run("cd '" + work + "' && wine Blendor.exe ctl.txt >/dev/null 2>&1");
+            if (ReadFile(work + "/dest.ini") != merged)
+                std::cerr << "  Blendor.exe wrote other bytes than the engine\n";
+        }
+        double peer = -1;
+        if (crudini) {
+            WriteFile(work + "/peer-src.ini", source);
+            WriteFile(work + "/peer-dest.ini", dest);
+            peer = Run("crudini --merge '" + work + "/peer-dest.ini' < '" + work + "/peer-src.ini'");
+        }
+        std::printf("%10zu %14.3f", n, native);
+        if (blendor >= 0)
+            std::printf(" %16.3f", blendor);
+        else
+            std::printf(" %16s", "-");
+        if (peer >= 0)
+            std::printf(" %16.3f", peer);
+        else
+            std::printf(" %16s", "-");
+        std::printf("\n");
+        std::fflush(stdout);
     }
-    std::printf("%10zu %14.3f", n, native);
-    if (blendor >= 0) std::printf(" %16.3f", blendor); else std::printf(" %16s", "-");
-    if (peer >= 0) std::printf(" %16.3f", peer); else std::printf(" %16s", "-");
-    std::printf("\n");
-    std::fflush(stdout);
-  }
-  return 0;
+    return 0;
 }

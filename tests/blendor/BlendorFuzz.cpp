@@ -28,112 +28,119 @@ using TextTools::EqualsNoCase;
 // The rules applied by linear search over a vector.
 class ReferenceMerge {
 public:
-  static void Apply(const RuleLine& rule, const Entries& source, Entries& dest) {
-    const RuleScope& scope = rule.Scope;
-    if (rule.Action == RuleCommand::Delete) {
-      Entries kept;
-      for (const IniEntry& e : dest) {
-        bool hit = scope.Kind == ScopeKind::WholeFile ||
-                   (EqualsNoCase(e.Section, scope.SectionName) &&
-                    (scope.Kind == ScopeKind::Section || EqualsNoCase(e.Key, scope.KeyName)));
-        if (!hit) kept.push_back(e);
-      }
-      dest = kept;
-      return;
-    }
-    for (const IniEntry& e : source) {
-      if (scope.Kind != ScopeKind::WholeFile && !EqualsNoCase(e.Section, scope.SectionName)) continue;
-      if (scope.Kind == ScopeKind::Entry && !EqualsNoCase(e.Key, scope.KeyName)) continue;
-      IniEntry* existing = nullptr;
-      for (IniEntry& d : dest)
-        if (EqualsNoCase(d.Section, e.Section) && EqualsNoCase(d.Key, e.Key)) {
-          existing = &d;
-          break;
+    static void Apply(const RuleLine& rule, const Entries& source, Entries& dest)
+    {
+        const RuleScope& scope = rule.Scope;
+        if (rule.Action == RuleCommand::Delete) {
+            Entries kept;
+            for (const IniEntry& e : dest) {
+                bool hit = scope.Kind == ScopeKind::WholeFile ||
+                           (EqualsNoCase(e.Section, scope.SectionName) &&
+                            (scope.Kind == ScopeKind::Section || EqualsNoCase(e.Key, scope.KeyName)));
+                if (!hit) kept.push_back(e);
+            }
+            dest = kept;
+            return;
         }
-      if (existing) {
-        if (rule.Action == RuleCommand::Replace) existing->Value = e.Value;
-        continue;
-      }
-      if (e.Section.empty()) {
-        dest.insert(dest.begin(), e);
-        continue;
-      }
-      size_t at = dest.size();
-      for (size_t i = 0; i < dest.size(); ++i)
-        if (EqualsNoCase(dest[i].Section, e.Section)) at = i + 1;
-      dest.insert(dest.begin() + static_cast<long>(at), e);
+        for (const IniEntry& e : source) {
+            if (scope.Kind != ScopeKind::WholeFile && !EqualsNoCase(e.Section, scope.SectionName)) continue;
+            if (scope.Kind == ScopeKind::Entry && !EqualsNoCase(e.Key, scope.KeyName)) continue;
+            IniEntry* existing = nullptr;
+            for (IniEntry& d : dest)
+                if (EqualsNoCase(d.Section, e.Section) && EqualsNoCase(d.Key, e.Key)) {
+                    existing = &d;
+                    break;
+                }
+            if (existing) {
+                if (rule.Action == RuleCommand::Replace) existing->Value = e.Value;
+                continue;
+            }
+            if (e.Section.empty()) {
+                dest.insert(dest.begin(), e);
+                continue;
+            }
+            size_t at = dest.size();
+            for (size_t i = 0; i < dest.size(); ++i)
+                if (EqualsNoCase(dest[i].Section, e.Section)) at = i + 1;
+            dest.insert(dest.begin() + static_cast<long>(at), e);
+        }
     }
-  }
 };
 
-Entries ToEntries(const IniList& list) {
-  Entries entries;
-  list.ForEach([&](const IniEntry& e) { entries.push_back(e); });
-  return entries;
+Entries ToEntries(const IniList& list)
+{
+    Entries entries;
+    list.ForEach([&](const IniEntry& e) { entries.push_back(e); });
+    return entries;
 }
 
-void Load(const std::string& bytes, IniList& list) {
-  TextFile file;
-  file.Assign(bytes);
-  IniFormat::Load(file, list);
+void Load(const std::string& bytes, IniList& list)
+{
+    TextFile file;
+    file.Assign(bytes);
+    IniFormat::Load(file, list);
 }
 
-bool Same(const Entries& a, const Entries& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i].Section != b[i].Section || a[i].Key != b[i].Key || a[i].Value != b[i].Value) return false;
-  return true;
+bool Same(const Entries& a, const Entries& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].Section != b[i].Section || a[i].Key != b[i].Key || a[i].Value != b[i].Value) return false;
+    return true;
 }
 
-void CheckRulesAgainstReference(const std::string& source, const std::string& dest, const std::string& rules) {
-  IniList src, dst;
-  Load(source, src);
-  Load(dest, dst);
-  Entries srcRef = ToEntries(src);
-  Entries dstRef = ToEntries(dst);
-  CapturingOutput output;
-  Reporter report(output);
-  RuleEngine engine(report, 1, nullptr, "d.ini");
-  TextFile ruleFile;
-  ruleFile.Assign(rules);
-  std::string line;
-  while (ruleFile.ReadLine(line)) {
-    RuleLine rule = RuleLine::Parse(line);
-    if (rule.Result != RuleLine::Ok) continue;
-    engine.Apply(rule, static_cast<unsigned>(ruleFile.LineNumber()), src, dst);
-    ReferenceMerge::Apply(rule, srcRef, dstRef);
-    if (!Same(ToEntries(dst), dstRef)) std::abort();
-  }
-  IniFormat::Render(dst);
+void CheckRulesAgainstReference(const std::string& source, const std::string& dest, const std::string& rules)
+{
+    IniList src, dst;
+    Load(source, src);
+    Load(dest, dst);
+    Entries srcRef = ToEntries(src);
+    Entries dstRef = ToEntries(dst);
+    CapturingOutput output;
+    Reporter report(output);
+    RuleEngine engine(report, 1, nullptr, "d.ini");
+    TextFile ruleFile;
+    ruleFile.Assign(rules);
+    std::string line;
+    while (ruleFile.ReadLine(line)) {
+        RuleLine rule = RuleLine::Parse(line);
+        if (rule.Result != RuleLine::Ok) continue;
+        engine.Apply(rule, static_cast<unsigned>(ruleFile.LineNumber()), src, dst);
+        ReferenceMerge::Apply(rule, srcRef, dstRef);
+        if (!Same(ToEntries(dst), dstRef)) std::abort();
+    }
+    IniFormat::Render(dst);
 }
 
 void RunWholeControlFile(const std::string& source, const std::string& dest, const std::string& rules,
-                         const std::string& control) {
-  MemoryFileSystem files;
-  const std::string dir = "Z:\\p\\";
-  files.Files[dir + "ctl.txt"] = control;
-  files.Files[dir + "s.ini"] = source;
-  files.Files[dir + "d.ini"] = dest;
-  files.Files[dir + "r.rul"] = rules;
-  files.Folders.insert(dir + "sub\\");
-  MemoryProfileStore profile;
-  profile.Sections["VARIABLES"] = std::string("V=%V%x\0W=sub\\*\0", 15);
-  CapturingOutput output;
-  Blendor blendor(files, profile, output);
-  blendor.Run(dir + "Blendor.exe", {"ctl.txt", "/DR=r.rul", "/DS=s.ini"});
-  for (const auto& file : files.Files)
-    if (file.first.size() > 259) std::abort();
+                         const std::string& control)
+{
+    MemoryFileSystem files;
+    const std::string dir = "Z:\\p\\";
+    files.Files[dir + "ctl.txt"] = control;
+    files.Files[dir + "s.ini"] = source;
+    files.Files[dir + "d.ini"] = dest;
+    files.Files[dir + "r.rul"] = rules;
+    files.Folders.insert(dir + "sub\\");
+    MemoryProfileStore profile;
+    profile.Sections["VARIABLES"] = std::string("V=%V%x\0W=sub\\*\0", 15);
+    CapturingOutput output;
+    Blendor blendor(files, profile, output);
+    blendor.Run(dir + "Blendor.exe", {"ctl.txt", "/DR=r.rul", "/DS=s.ini"});
+    for (const auto& file : files.Files)
+        if (file.first.size() > 259) std::abort();
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzedDataProvider input(data, size);
-  const std::string source = input.ConsumeRandomLengthString(4096);
-  const std::string dest = input.ConsumeRandomLengthString(4096);
-  const std::string rules = input.ConsumeRandomLengthString(1024);
-  const std::string control = input.ConsumeRandomLengthString(8192);
-  CheckRulesAgainstReference(source, dest, rules);
-  RunWholeControlFile(source, dest, rules, control);
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzedDataProvider input(data, size);
+    const std::string source = input.ConsumeRandomLengthString(4096);
+    const std::string dest = input.ConsumeRandomLengthString(4096);
+    const std::string rules = input.ConsumeRandomLengthString(1024);
+    const std::string control = input.ConsumeRandomLengthString(8192);
+    CheckRulesAgainstReference(source, dest, rules);
+    RunWholeControlFile(source, dest, rules, control);
+    return 0;
 }

@@ -16,138 +16,155 @@ const std::string kDir = "Z:\\prog\\";
 
 class BlendorRun : public ::testing::Test {
 protected:
-  int Run(std::vector<std::string> arguments) {
-    Blendor blendor(Files, Profile, Output);
-    return blendor.Run(kProgram, arguments);
-  }
-  std::string Log() { return Files.Files[kDir + "ctl.log"]; }
+    int Run(std::vector<std::string> arguments)
+    {
+        Blendor blendor(Files, Profile, Output);
+        return blendor.Run(kProgram, arguments);
+    }
+    std::string Log() { return Files.Files[kDir + "ctl.log"]; }
 
-  MemoryFileSystem Files;
-  MemoryProfileStore Profile;
-  CapturingOutput Output;
+    MemoryFileSystem Files;
+    MemoryProfileStore Profile;
+    CapturingOutput Output;
 };
 
-TEST_F(BlendorRun, WithoutArgumentsPrintsUsageInCodePage850) {
-  EXPECT_EQ(Run({}), -1);
-  EXPECT_NE(Output.Console.find("Zusammenf\x81hrung einzelner"), std::string::npos);
-  EXPECT_NE(Output.Console.find("so mu\xe1 sie\r\n"), std::string::npos);
-  EXPECT_NE(Output.Console.find("Angabe \x9a" "ber die"), std::string::npos);
-  EXPECT_TRUE(Files.Files.empty());  // no log, no rule file
+TEST_F(BlendorRun, WithoutArgumentsPrintsUsageInCodePage850)
+{
+    EXPECT_EQ(Run({}), -1);
+    EXPECT_NE(Output.Console.find("Zusammenf\x81hrung einzelner"), std::string::npos);
+    EXPECT_NE(Output.Console.find("so mu\xe1 sie\r\n"), std::string::npos);
+    EXPECT_NE(Output.Console.find("Angabe \x9a"
+                                  "ber die"),
+              std::string::npos);
+    EXPECT_TRUE(Files.Files.empty()); // no log, no rule file
 }
 
-TEST_F(BlendorRun, ControlFileAndLogLieUnderTheProgramDirectory) {
-  Files.Files[kDir + "ctl.txt"] = "[MERGE]\r\nSrc:s.ini;Dest:d.ini\r\n";
-  Files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n";
-  EXPECT_EQ(Run({"ctl.txt", "/DX=1", "other"}), 0);
-  EXPECT_NE(Output.Console.find("Steuer-Datei: Z:\\prog\\ctl.txt \r\n\r\n"), std::string::npos);
-  EXPECT_EQ(Files.Files[kDir + "d.ini"], "\r\n[A]\r\nk=1\r\n");
-  EXPECT_EQ(Log(),
-            "Zus\xe4tzliche \xdc" "bergabeparameter:\r\n/DX=1\r\nother\r\n"
-            "Variable <X> aus Parameterliste gelesen Wert <1>\r\n\r\n"
-            "1 Variablen eingelesen\r\n\r\n"
-            "\r\nStandardmerge Quelldatei: s.ini, Zieldatei d.ini, Defaultregel\r\n"
-            "! Fehler 0x2 beim Oeffnen der Inidatei Z:\\prog\\d.ini!\r\n"
-            "SD 2 RD 32 : Eintrag eingef\xfcgt Section: A Key: k\r\n");
-  EXPECT_EQ(Output.Debugger, Log());
-  EXPECT_EQ(Files.Files.count(kDir + "Blendor.rul"), 1u);
+TEST_F(BlendorRun, ControlFileAndLogLieUnderTheProgramDirectory)
+{
+    Files.Files[kDir + "ctl.txt"] = "[MERGE]\r\nSrc:s.ini;Dest:d.ini\r\n";
+    Files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n";
+    EXPECT_EQ(Run({"ctl.txt", "/DX=1", "other"}), 0);
+    EXPECT_NE(Output.Console.find("Steuer-Datei: Z:\\prog\\ctl.txt \r\n\r\n"), std::string::npos);
+    EXPECT_EQ(Files.Files[kDir + "d.ini"], "\r\n[A]\r\nk=1\r\n");
+    EXPECT_EQ(Log(), "Zus\xe4tzliche \xdc"
+                     "bergabeparameter:\r\n/DX=1\r\nother\r\n"
+                     "Variable <X> aus Parameterliste gelesen Wert <1>\r\n\r\n"
+                     "1 Variablen eingelesen\r\n\r\n"
+                     "\r\nStandardmerge Quelldatei: s.ini, Zieldatei d.ini, Defaultregel\r\n"
+                     "! Fehler 0x2 beim Oeffnen der Inidatei Z:\\prog\\d.ini!\r\n"
+                     "SD 2 RD 32 : Eintrag eingef\xfcgt Section: A Key: k\r\n");
+    EXPECT_EQ(Output.Debugger, Log());
+    EXPECT_EQ(Files.Files.count(kDir + "Blendor.rul"), 1u);
 }
 
-TEST_F(BlendorRun, AnExistingRuleFileIsKept) {
-  Files.Files[kDir + "Blendor.rul"] = "[]=replace\r\n";
-  Files.Files[kDir + "ctl.txt"] = "[MERGE]\r\nSrc:s.ini;Dest:d.ini\r\n";
-  Files.Files[kDir + "s.ini"] = "[A]\r\nk=new\r\n";
-  Files.Files[kDir + "d.ini"] = "[A]\r\nk=old\r\n";
-  Run({"ctl.txt"});
-  EXPECT_EQ(Files.Files[kDir + "Blendor.rul"], "[]=replace\r\n");
-  EXPECT_EQ(Files.Files[kDir + "d.ini"], "\r\n[A]\r\nk=new\r\n");
+TEST_F(BlendorRun, AnExistingRuleFileIsKept)
+{
+    Files.Files[kDir + "Blendor.rul"] = "[]=replace\r\n";
+    Files.Files[kDir + "ctl.txt"] = "[MERGE]\r\nSrc:s.ini;Dest:d.ini\r\n";
+    Files.Files[kDir + "s.ini"] = "[A]\r\nk=new\r\n";
+    Files.Files[kDir + "d.ini"] = "[A]\r\nk=old\r\n";
+    Run({"ctl.txt"});
+    EXPECT_EQ(Files.Files[kDir + "Blendor.rul"], "[]=replace\r\n");
+    EXPECT_EQ(Files.Files[kDir + "d.ini"], "\r\n[A]\r\nk=new\r\n");
 }
 
-TEST_F(BlendorRun, ADestinationThatCannotBeWrittenIsReportedAndKept) {
-  Files.Files[kDir + "ctl.txt"] = "[MERGE]\r\nSrc:s.ini;Dest:d.ini\r\n";
-  Files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n";
-  Files.Files[kDir + "d.ini"] = "[B]\r\nm=1\r\n";
-  Files.Unwritable.insert(kDir + "d.ini");
-  Run({"ctl.txt"});
-  EXPECT_EQ(Files.Files[kDir + "d.ini"], "[B]\r\nm=1\r\n");
-  EXPECT_NE(Output.Console.find("! Fehler 0x5 beim Schreiben der Inidatei Z:\\prog\\d.ini!\r\n"), std::string::npos);
-  EXPECT_NE(Log().find("! Fehler 0x5 beim Schreiben der Inidatei Z:\\prog\\d.ini!\r\n"), std::string::npos);
+TEST_F(BlendorRun, ADestinationThatCannotBeWrittenIsReportedAndKept)
+{
+    Files.Files[kDir + "ctl.txt"] = "[MERGE]\r\nSrc:s.ini;Dest:d.ini\r\n";
+    Files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n";
+    Files.Files[kDir + "d.ini"] = "[B]\r\nm=1\r\n";
+    Files.Unwritable.insert(kDir + "d.ini");
+    Run({"ctl.txt"});
+    EXPECT_EQ(Files.Files[kDir + "d.ini"], "[B]\r\nm=1\r\n");
+    EXPECT_NE(Output.Console.find("! Fehler 0x5 beim Schreiben der Inidatei Z:\\prog\\d.ini!\r\n"), std::string::npos);
+    EXPECT_NE(Log().find("! Fehler 0x5 beim Schreiben der Inidatei Z:\\prog\\d.ini!\r\n"), std::string::npos);
 }
 
-TEST_F(BlendorRun, ALockedDestinationIsNeitherReadNorWritten) {
-  Files.Files[kDir + "ctl.txt"] = "[MERGE]\r\nSrc:s.ini;Dest:d.ini\r\n";
-  Files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n";
-  Files.Files[kDir + "d.ini"] = "[B]\r\nm=1\r\n";
-  Files.Locked.insert(kDir + "d.ini");
-  Run({"ctl.txt"});
-  EXPECT_EQ(Files.Files[kDir + "d.ini"], "[B]\r\nm=1\r\n");
-  EXPECT_NE(Log().find("! Fehler 0x20 beim Oeffnen der Inidatei Z:\\prog\\d.ini!"), std::string::npos);
+TEST_F(BlendorRun, ALockedDestinationIsNeitherReadNorWritten)
+{
+    Files.Files[kDir + "ctl.txt"] = "[MERGE]\r\nSrc:s.ini;Dest:d.ini\r\n";
+    Files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n";
+    Files.Files[kDir + "d.ini"] = "[B]\r\nm=1\r\n";
+    Files.Locked.insert(kDir + "d.ini");
+    Run({"ctl.txt"});
+    EXPECT_EQ(Files.Files[kDir + "d.ini"], "[B]\r\nm=1\r\n");
+    EXPECT_NE(Log().find("! Fehler 0x20 beim Oeffnen der Inidatei Z:\\prog\\d.ini!"), std::string::npos);
 }
 
-TEST_F(BlendorRun, WithoutALogTheRunGoesOn) {
-  Files.Files[kDir + "ctl.txt"] = "[MERGE]\r\nSrc:s.ini;Dest:d.ini\r\n";
-  Files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n";
-  Files.Unwritable.insert(kDir + "ctl.log");
-  EXPECT_EQ(Run({"ctl.txt"}), 0);
-  EXPECT_EQ(Files.Files.count(kDir + "ctl.log"), 0u);
-  EXPECT_EQ(Files.Files[kDir + "d.ini"], "\r\n[A]\r\nk=1\r\n");
-  EXPECT_NE(Output.Debugger.find("Eintrag eingef"), std::string::npos);
+TEST_F(BlendorRun, WithoutALogTheRunGoesOn)
+{
+    Files.Files[kDir + "ctl.txt"] = "[MERGE]\r\nSrc:s.ini;Dest:d.ini\r\n";
+    Files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n";
+    Files.Unwritable.insert(kDir + "ctl.log");
+    EXPECT_EQ(Run({"ctl.txt"}), 0);
+    EXPECT_EQ(Files.Files.count(kDir + "ctl.log"), 0u);
+    EXPECT_EQ(Files.Files[kDir + "d.ini"], "\r\n[A]\r\nk=1\r\n");
+    EXPECT_NE(Output.Debugger.find("Eintrag eingef"), std::string::npos);
 }
 
-TEST_F(BlendorRun, APathBeyondTheLimitIsReportedNotCut) {
-  const std::string longDest(300, 'd');
-  Files.Files[kDir + "ctl.txt"] = "[MERGE]\r\nSrc:s.ini;Dest:" + longDest + "\r\nSrc:s.ini;Dest:ok.ini\r\n";
-  Files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n";
-  Run({"ctl.txt"});
-  const std::string resolved = kDir + longDest;
-  EXPECT_NE(Output.Console.find("! Pfad zu lang (308 Zeichen, h\x94" "chstens 259) in Steuerdatei Zeile 2: " + resolved +
-                                "!\r\n"),
-            std::string::npos);
-  EXPECT_NE(Log().find("! Pfad zu lang (308 Zeichen, hoechstens 259) in Steuerdatei Zeile 2: " + resolved + "!\r\n"),
-            std::string::npos);
-  for (const auto& file : Files.Files) EXPECT_LT(file.first.size(), 260u) << file.first;
-  EXPECT_EQ(Files.Files[kDir + "ok.ini"], "\r\n[A]\r\nk=1\r\n");  // the next line is merged
+TEST_F(BlendorRun, APathBeyondTheLimitIsReportedNotCut)
+{
+    const std::string longDest(300, 'd');
+    Files.Files[kDir + "ctl.txt"] = "[MERGE]\r\nSrc:s.ini;Dest:" + longDest + "\r\nSrc:s.ini;Dest:ok.ini\r\n";
+    Files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n";
+    Run({"ctl.txt"});
+    const std::string resolved = kDir + longDest;
+    EXPECT_NE(Output.Console.find("! Pfad zu lang (308 Zeichen, h\x94"
+                                  "chstens 259) in Steuerdatei Zeile 2: " +
+                                  resolved + "!\r\n"),
+              std::string::npos);
+    EXPECT_NE(Log().find("! Pfad zu lang (308 Zeichen, hoechstens 259) in Steuerdatei Zeile 2: " + resolved + "!\r\n"),
+              std::string::npos);
+    for (const auto& file : Files.Files) EXPECT_LT(file.first.size(), 260u) << file.first;
+    EXPECT_EQ(Files.Files[kDir + "ok.ini"], "\r\n[A]\r\nk=1\r\n"); // the next line is merged
 }
 
-TEST_F(BlendorRun, AWildcardExpansionBeyondTheLimitSkipsOnlyThatFolder) {
-  const std::string longFolder(250, 'f');
-  Files.Folders.insert(kDir + "t\\");
-  Files.Folders.insert(kDir + "t\\a\\");
-  Files.Folders.insert(kDir + "t\\" + longFolder + "\\");
-  Files.Files[kDir + "ctl.txt"] = "[MERGE]\r\nSrc:s.ini;Dest:t\\*\\d.ini\r\n";
-  Files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n";
-  Run({"ctl.txt"});
-  EXPECT_EQ(Files.Files[kDir + "t\\a\\d.ini"], "\r\n[A]\r\nk=1\r\n");
-  EXPECT_NE(Log().find("! Pfad zu lang (266 Zeichen, hoechstens 259) in Steuerdatei Zeile 2: " + kDir + "t\\" +
-                       longFolder + "\\d.ini!"),
-            std::string::npos);
+TEST_F(BlendorRun, AWildcardExpansionBeyondTheLimitSkipsOnlyThatFolder)
+{
+    const std::string longFolder(250, 'f');
+    Files.Folders.insert(kDir + "t\\");
+    Files.Folders.insert(kDir + "t\\a\\");
+    Files.Folders.insert(kDir + "t\\" + longFolder + "\\");
+    Files.Files[kDir + "ctl.txt"] = "[MERGE]\r\nSrc:s.ini;Dest:t\\*\\d.ini\r\n";
+    Files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n";
+    Run({"ctl.txt"});
+    EXPECT_EQ(Files.Files[kDir + "t\\a\\d.ini"], "\r\n[A]\r\nk=1\r\n");
+    EXPECT_NE(Log().find("! Pfad zu lang (266 Zeichen, hoechstens 259) in Steuerdatei Zeile 2: " + kDir + "t\\" +
+                         longFolder + "\\d.ini!"),
+              std::string::npos);
 }
 
-TEST_F(BlendorRun, LongControlLinesAndVariablesAreTakenWhole) {
-  // A path of 250 bytes built from a variable in a line of over 259 bytes still fits.
-  const std::string folder(200, 'v');
-  Files.Folders.insert(kDir + folder);
-  Files.Files[kDir + "ctl.txt"] = "[VARIABLES]\r\nF=" + folder + "\r\n[MERGE]\r\nSrc:s.ini;Dest:%F%\\d.ini;" +
-                                  std::string(300, ' ') + ";Flags:OnlyIfExist\r\n";
-  Profile.Sections["VARIABLES"] = "F=" + folder + std::string(1, '\0');
-  Files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n";
-  Run({"ctl.txt"});
-  // The flag at the end of the line counts: the missing destination is not created.
-  EXPECT_EQ(Files.Files.count(kDir + folder + "\\d.ini"), 0u);
-  EXPECT_NE(Log().find("Sourcedatei Z:\\prog\\s.ini uegergangen wegen Flag OnlyIfExist\r\n"), std::string::npos);
+TEST_F(BlendorRun, LongControlLinesAndVariablesAreTakenWhole)
+{
+    // A path of 250 bytes built from a variable in a line of over 259 bytes still fits.
+    const std::string folder(200, 'v');
+    Files.Folders.insert(kDir + folder);
+    Files.Files[kDir + "ctl.txt"] = "[VARIABLES]\r\nF=" + folder + "\r\n[MERGE]\r\nSrc:s.ini;Dest:%F%\\d.ini;" +
+                                    std::string(300, ' ') + ";Flags:OnlyIfExist\r\n";
+    Profile.Sections["VARIABLES"] = "F=" + folder + std::string(1, '\0');
+    Files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n";
+    Run({"ctl.txt"});
+    // The flag at the end of the line counts: the missing destination is not created.
+    EXPECT_EQ(Files.Files.count(kDir + folder + "\\d.ini"), 0u);
+    EXPECT_NE(Log().find("Sourcedatei Z:\\prog\\s.ini uegergangen wegen Flag OnlyIfExist\r\n"), std::string::npos);
 }
 
-TEST_F(BlendorRun, AVariableHoldingItsOwnNameEnds) {
-  Files.Files[kDir + "ctl.txt"] = "[MERGE]\r\nSrc:%X%;Dest:d.ini\r\n";
-  Run({"ctl.txt", "/DX=a%X%"});
-  EXPECT_NE(Log().find("Standardmerge Quelldatei: a%X%, Zieldatei d.ini, Defaultregel"), std::string::npos);
+TEST_F(BlendorRun, AVariableHoldingItsOwnNameEnds)
+{
+    Files.Files[kDir + "ctl.txt"] = "[MERGE]\r\nSrc:%X%;Dest:d.ini\r\n";
+    Run({"ctl.txt", "/DX=a%X%"});
+    EXPECT_NE(Log().find("Standardmerge Quelldatei: a%X%, Zieldatei d.ini, Defaultregel"), std::string::npos);
 }
 
-TEST_F(BlendorRun, AMissingControlFileIsReportedAndTheRunEndsNormally) {
-  EXPECT_EQ(Run({"missing.txt"}), 0);
-  EXPECT_NE(Output.Console.find("! Fehler 0x2 beim \x99" "ffnen der Steuerdatei Z:\\prog\\missing.txt!\r\n"),
-            std::string::npos);
-  EXPECT_NE(Files.Files[kDir + "missing.log"].find("! Fehler 0x2 beim Oeffnen der Steuerdatei Z:\\prog\\missing.txt!\r\n"),
-            std::string::npos);
+TEST_F(BlendorRun, AMissingControlFileIsReportedAndTheRunEndsNormally)
+{
+    EXPECT_EQ(Run({"missing.txt"}), 0);
+    EXPECT_NE(Output.Console.find("! Fehler 0x2 beim \x99"
+                                  "ffnen der Steuerdatei Z:\\prog\\missing.txt!\r\n"),
+              std::string::npos);
+    EXPECT_NE(
+        Files.Files[kDir + "missing.log"].find("! Fehler 0x2 beim Oeffnen der Steuerdatei Z:\\prog\\missing.txt!\r\n"),
+        std::string::npos);
 }
 
-}  // namespace
+} // namespace

@@ -11,163 +11,175 @@
 #include "TextTools.h"
 
 Blendor::Blendor(FileSystem& files, ProfileStore& profile, SystemOutput& output)
-    : Files(files), Profile(profile), Report(output), Context{files, profile, Report, std::string(), 0} {}
-
-int Blendor::Run(const std::string& programPath, const std::vector<std::string>& arguments) {
-  Report.PrintText(Msg::RuleLine);
-  if (arguments.empty()) {
-    for (const char* line : Msg::Usage) Report.PrintText(line);
-    return -1;
-  }
-  Report.PrintText(Msg::ConTitle);
-  Report.PrintText(Msg::ConTitleRule);
-  Report.Print(Msg::ConProgramPath, programPath.c_str());
-  Context.ProgramDirectory = PathName::DriveAndDirectory(programPath);
-
-  ControlPath = PathName::Resolve(Context.ProgramDirectory, arguments[0]);
-  Report.Print(Msg::ConControlFile, ControlPath.c_str());
-  if (Context.RejectLongPath(ControlPath)) return 0;
-
-  OpenLog();
-  ListArguments(arguments);
-  DefaultRuleFile::Write(Files, Context.ProgramDirectory);
-  const unsigned count = ReadVariables(arguments);
-  Report.Print(Msg::VariablesRead, count);
-  Report.Log(Msg::VariablesRead, count);
-  ProcessControlFile();
-  Report.CloseLog();
-  return 0;
+    : Files(files), Profile(profile), Report(output), Context{files, profile, Report, std::string(), 0}
+{
 }
 
-void Blendor::OpenLog() {
-  PathParts parts = PathName::Split(ControlPath);
-  const std::string logPath = parts.Drive + parts.Directory + parts.BaseName + ".log";
-  // Without a log the run goes on silently.
-  if (!PathName::TooLong(logPath)) Report.AttachLog(Files.CreateOutputFile(logPath));
-}
-
-void Blendor::ListArguments(const std::vector<std::string>& arguments) {
-  Report.Log(Msg::LogExtraArguments);
-  Report.PrintText(Msg::ConExtraArguments);
-  for (size_t i = 1; i < arguments.size(); ++i) {
-    Report.Log(Msg::LogArgument, arguments[i].c_str());
-    Report.Print(Msg::ConArgument, arguments[i].c_str());
-  }
-}
-
-unsigned Blendor::ReadVariables(const std::vector<std::string>& arguments) {
-  WriteUseIniFunctions = Profile.ReadInt("OPTIONS", "WriteUseIniFunctions", 0, ControlPath);
-  unsigned count = 0;
-  std::string name;
-  std::string value;
-  for (size_t i = 1; i < arguments.size(); ++i) {
-    if (!VariableList::ParseArgument(arguments[i], name, value)) continue;
-    Variables.Add(name, value);
-    Report.Log(Msg::VariableFromArguments, name.c_str(), value.c_str());
-    Report.Print(Msg::VariableFromArguments, name.c_str(), value.c_str());
-    ++count;
-  }
-  // A sequence of zero-terminated strings, ended by an empty one.
-  const std::string section = Profile.ReadSection("VARIABLES", ControlPath);
-  size_t start = 0;
-  while (start < section.size()) {
-    size_t end = section.find('\0', start);
-    if (end == std::string::npos) end = section.size();
-    if (end == start) break;
-    const std::string definition = section.substr(start, end - start);
-    start = end + 1;
-    if (!VariableList::ParseDefinition(definition, name, value)) continue;
-    Variables.Add(name, value);
-    Report.Log(Msg::VariableFromControlFile, name.c_str(), value.c_str());
-    Report.Print(Msg::VariableFromControlFile, name.c_str(), value.c_str());
-    ++count;
-  }
-  return count;
-}
-
-Blendor::LineKind Blendor::KindOfSection(const std::string& name) {
-  if (TextTools::StartsWithNoCase(name, "MERGE")) return LineKind::Merge;
-  if (TextTools::StartsWithNoCase(name, "CLASS_INI")) return LineKind::ClassIni;
-  if (TextTools::StartsWithNoCase(name, "SETTINGS_INI")) return LineKind::SettingsIni;
-  return LineKind::None;
-}
-
-void Blendor::ProcessControlFile() {
-  TextFile control;
-  uint32_t error = 0;
-  if (!control.Open(Files, ControlPath, error)) {
-    Report.Print(Msg::ConControlFileError, error, ControlPath.c_str());
-    Report.Log(Msg::LogControlFileError, error, ControlPath.c_str());
-    return;
-  }
-  LineKind kind = LineKind::None;
-  std::string line;
-  std::string name;
-  while (control.ReadLine(line)) {
-    Context.ControlLine = static_cast<unsigned>(control.LineNumber());
-    line = TextTools::CutComment(line);
-    if (TextTools::SectionHeaderName(line, name)) {
-      kind = KindOfSection(name);
-      continue;
+int Blendor::Run(const std::string& programPath, const std::vector<std::string>& arguments)
+{
+    Report.PrintText(Msg::RuleLine);
+    if (arguments.empty()) {
+        for (const char* line : Msg::Usage) Report.PrintText(line);
+        return -1;
     }
-    switch (kind) {
-      case LineKind::Merge:
-        RunMergeLine(line);
-        break;
-      case LineKind::ClassIni:
-        RunClassIniLine(line);
-        break;
-      case LineKind::SettingsIni:
-        RunSettingsIniLine(line);
-        break;
-      case LineKind::None:
-        break;
+    Report.PrintText(Msg::ConTitle);
+    Report.PrintText(Msg::ConTitleRule);
+    Report.Print(Msg::ConProgramPath, programPath.c_str());
+    Context.ProgramDirectory = PathName::DriveAndDirectory(programPath);
+
+    ControlPath = PathName::Resolve(Context.ProgramDirectory, arguments[0]);
+    Report.Print(Msg::ConControlFile, ControlPath.c_str());
+    if (Context.RejectLongPath(ControlPath)) return 0;
+
+    OpenLog();
+    ListArguments(arguments);
+    DefaultRuleFile::Write(Files, Context.ProgramDirectory);
+    const unsigned count = ReadVariables(arguments);
+    Report.Print(Msg::VariablesRead, count);
+    Report.Log(Msg::VariablesRead, count);
+    ProcessControlFile();
+    Report.CloseLog();
+    return 0;
+}
+
+void Blendor::OpenLog()
+{
+    PathParts parts = PathName::Split(ControlPath);
+    const std::string logPath = parts.Drive + parts.Directory + parts.BaseName + ".log";
+    // Without a log the run goes on silently.
+    if (!PathName::TooLong(logPath)) Report.AttachLog(Files.CreateOutputFile(logPath));
+}
+
+void Blendor::ListArguments(const std::vector<std::string>& arguments)
+{
+    Report.Log(Msg::LogExtraArguments);
+    Report.PrintText(Msg::ConExtraArguments);
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        Report.Log(Msg::LogArgument, arguments[i].c_str());
+        Report.Print(Msg::ConArgument, arguments[i].c_str());
     }
-  }
-  control.Close();
 }
 
-void Blendor::RunMergeLine(const std::string& text) {
-  if (text.empty()) return;
-  MergeLine line = MergeLine::Parse(Variables.Substitute(text));
-  if (!line.IsValid()) {
-    line.ReportInvalid(Report);
-    return;
-  }
-  if (line.Rule)
-    Report.Log(Msg::LogStandardMergeWithRule, line.Src->c_str(), line.Dest->c_str(), line.Rule->c_str());
-  else
-    Report.Log(Msg::LogStandardMergeDefaultRule, line.Src->c_str(), line.Dest->c_str());
-
-  const std::string& base = Context.ProgramDirectory;
-  line.Src = PathName::Resolve(base, *line.Src);
-  line.Dest = PathName::Resolve(base, *line.Dest);
-  if (line.Rule) line.Rule = PathName::Resolve(base, *line.Rule);
-  bool tooLong = Context.RejectLongPath(*line.Src);
-  tooLong = Context.RejectLongPath(*line.Dest) || tooLong;
-  if (line.Rule) tooLong = Context.RejectLongPath(*line.Rule) || tooLong;
-  if (tooLong) return;
-
-  StandardMerge(Context).Run(line);
+unsigned Blendor::ReadVariables(const std::vector<std::string>& arguments)
+{
+    WriteUseIniFunctions = Profile.ReadInt("OPTIONS", "WriteUseIniFunctions", 0, ControlPath);
+    unsigned count = 0;
+    std::string name;
+    std::string value;
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        if (!VariableList::ParseArgument(arguments[i], name, value)) continue;
+        Variables.Add(name, value);
+        Report.Log(Msg::VariableFromArguments, name.c_str(), value.c_str());
+        Report.Print(Msg::VariableFromArguments, name.c_str(), value.c_str());
+        ++count;
+    }
+    // A sequence of zero-terminated strings, ended by an empty one.
+    const std::string section = Profile.ReadSection("VARIABLES", ControlPath);
+    size_t start = 0;
+    while (start < section.size()) {
+        size_t end = section.find('\0', start);
+        if (end == std::string::npos) end = section.size();
+        if (end == start) break;
+        const std::string definition = section.substr(start, end - start);
+        start = end + 1;
+        if (!VariableList::ParseDefinition(definition, name, value)) continue;
+        Variables.Add(name, value);
+        Report.Log(Msg::VariableFromControlFile, name.c_str(), value.c_str());
+        Report.Print(Msg::VariableFromControlFile, name.c_str(), value.c_str());
+        ++count;
+    }
+    return count;
 }
 
-void Blendor::RunClassIniLine(const std::string& text) {
-  Report.Log(Msg::LogClassIniLine, text.c_str());
-  MergeLine line = MergeLine::Parse(Variables.Substitute(text));
-  if (!line.IsValid()) {
-    line.ReportInvalid(Report);
-    return;
-  }
-  ClassTableMerge(Context).Run(*line.Src, *line.Dest, line.WriteWithIniFunctions);
+Blendor::LineKind Blendor::KindOfSection(const std::string& name)
+{
+    if (TextTools::StartsWithNoCase(name, "MERGE")) return LineKind::Merge;
+    if (TextTools::StartsWithNoCase(name, "CLASS_INI")) return LineKind::ClassIni;
+    if (TextTools::StartsWithNoCase(name, "SETTINGS_INI")) return LineKind::SettingsIni;
+    return LineKind::None;
 }
 
-void Blendor::RunSettingsIniLine(const std::string& text) {
-  Report.Log(Msg::LogSettingsIniLine, text.c_str());
-  MergeLine line = MergeLine::Parse(Variables.Substitute(text));
-  if (!line.IsValid()) {
-    line.ReportInvalid(Report);
-    return;
-  }
-  SettingsMerge(Context, [this](const std::string& mergeLine) { RunMergeLine(mergeLine); })
-      .Run(*line.Src, *line.Dest);
+void Blendor::ProcessControlFile()
+{
+    TextFile control;
+    uint32_t error = 0;
+    if (!control.Open(Files, ControlPath, error)) {
+        Report.Print(Msg::ConControlFileError, error, ControlPath.c_str());
+        Report.Log(Msg::LogControlFileError, error, ControlPath.c_str());
+        return;
+    }
+    LineKind kind = LineKind::None;
+    std::string line;
+    std::string name;
+    while (control.ReadLine(line)) {
+        Context.ControlLine = static_cast<unsigned>(control.LineNumber());
+        line = TextTools::CutComment(line);
+        if (TextTools::SectionHeaderName(line, name)) {
+            kind = KindOfSection(name);
+            continue;
+        }
+        switch (kind) {
+        case LineKind::Merge:
+            RunMergeLine(line);
+            break;
+        case LineKind::ClassIni:
+            RunClassIniLine(line);
+            break;
+        case LineKind::SettingsIni:
+            RunSettingsIniLine(line);
+            break;
+        case LineKind::None:
+            break;
+        }
+    }
+    control.Close();
+}
+
+void Blendor::RunMergeLine(const std::string& text)
+{
+    if (text.empty()) return;
+    MergeLine line = MergeLine::Parse(Variables.Substitute(text));
+    if (!line.IsValid()) {
+        line.ReportInvalid(Report);
+        return;
+    }
+    if (line.Rule)
+        Report.Log(Msg::LogStandardMergeWithRule, line.Src->c_str(), line.Dest->c_str(), line.Rule->c_str());
+    else
+        Report.Log(Msg::LogStandardMergeDefaultRule, line.Src->c_str(), line.Dest->c_str());
+
+    const std::string& base = Context.ProgramDirectory;
+    line.Src = PathName::Resolve(base, *line.Src);
+    line.Dest = PathName::Resolve(base, *line.Dest);
+    if (line.Rule) line.Rule = PathName::Resolve(base, *line.Rule);
+    bool tooLong = Context.RejectLongPath(*line.Src);
+    tooLong = Context.RejectLongPath(*line.Dest) || tooLong;
+    if (line.Rule) tooLong = Context.RejectLongPath(*line.Rule) || tooLong;
+    if (tooLong) return;
+
+    StandardMerge(Context).Run(line);
+}
+
+void Blendor::RunClassIniLine(const std::string& text)
+{
+    Report.Log(Msg::LogClassIniLine, text.c_str());
+    MergeLine line = MergeLine::Parse(Variables.Substitute(text));
+    if (!line.IsValid()) {
+        line.ReportInvalid(Report);
+        return;
+    }
+    ClassTableMerge(Context).Run(*line.Src, *line.Dest, line.WriteWithIniFunctions);
+}
+
+void Blendor::RunSettingsIniLine(const std::string& text)
+{
+    Report.Log(Msg::LogSettingsIniLine, text.c_str());
+    MergeLine line = MergeLine::Parse(Variables.Substitute(text));
+    if (!line.IsValid()) {
+        line.ReportInvalid(Report);
+        return;
+    }
+    SettingsMerge(Context, [this](const std::string& mergeLine) {
+        RunMergeLine(mergeLine);
+    }).Run(*line.Src, *line.Dest);
 }

@@ -14,32 +14,32 @@
 
 class Blendor {
 public:
-  Blendor(FileSystem& files, ProfileStore& profile, SystemOutput& output);
+    Blendor(FileSystem& files, ProfileStore& profile, SystemOutput& output);
 
-  // programPath: the running program's absolute path; arguments: the control file, then
-  // the further arguments. 0 after any run with a control file, -1 without arguments.
-  int Run(const std::string& programPath, const std::vector<std::string>& arguments);
+    // programPath: the running program's absolute path; arguments: the control file, then
+    // the further arguments. 0 after any run with a control file, -1 without arguments.
+    int Run(const std::string& programPath, const std::vector<std::string>& arguments);
 
-  // One line of a MERGE section (also fed by the settings merge): substituted, parsed,
-  // logged, resolved against the program directory and merged.
-  void RunMergeLine(const std::string& text);
+    // One line of a MERGE section (also fed by the settings merge): substituted, parsed,
+    // logged, resolved against the program directory and merged.
+    void RunMergeLine(const std::string& text);
 
 private:
-  enum class LineKind { None, Merge, ClassIni, SettingsIni };
+    enum class LineKind { None, Merge, ClassIni, SettingsIni };
 
-  void OpenLog();
-  void ListArguments(const std::vector<std::string>& arguments);
-  unsigned ReadVariables(const std::vector<std::string>& arguments);
-  void ProcessControlFile();
-  void RunClassIniLine(const std::string& text);
-  void RunSettingsIniLine(const std::string& text);
-  static LineKind KindOfSection(const std::string& name);
+    void OpenLog();
+    void ListArguments(const std::vector<std::string>& arguments);
+    unsigned ReadVariables(const std::vector<std::string>& arguments);
+    void ProcessControlFile();
+    void RunClassIniLine(const std::string& text);
+    void RunSettingsIniLine(const std::string& text);
+    static LineKind KindOfSection(const std::string& name);
 
-  FileSystem& Files;
-  ProfileStore& Profile;
-  Reporter Report;
-  MergeContext Context;
-  VariableList Variables;
-  std::string ControlPath;
-  unsigned WriteUseIniFunctions = 0;  // read at start-up and kept; nothing depends on it yet
+    FileSystem& Files;
+    ProfileStore& Profile;
+    Reporter Report;
+    MergeContext Context;
+    VariableList Variables;
+    std::string ControlPath;
+    unsigned WriteUseIniFunctions = 0; // read at start-up and kept; nothing depends on it yet
 };

@@ -8,11 +8,11 @@
 
 class ClassTableMerge {
 public:
-  explicit ClassTableMerge(MergeContext& context) : Context(context) {}
+    explicit ClassTableMerge(MergeContext& context) : Context(context) {}
 
-  // Paths are used as the control line gives them. Always 0; the caller ignores it.
-  int Run(const std::string& src, const std::string& dest, bool writeWithIniFunctions);
+    // Paths are used as the control line gives them. Always 0; the caller ignores it.
+    int Run(const std::string& src, const std::string& dest, bool writeWithIniFunctions);
 
 private:
-  MergeContext& Context;
+    MergeContext& Context;
 };

@@ -7,6 +7,6 @@
 
 class Codepage {
 public:
-  static std::string ToOem850(const std::string& utf8);
-  static std::string ToAnsi1252(const std::string& utf8);
+    static std::string ToOem850(const std::string& utf8);
+    static std::string ToAnsi1252(const std::string& utf8);
 };

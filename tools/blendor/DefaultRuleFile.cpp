@@ -40,22 +40,24 @@ const char* const kLines[] = {
 };
 constexpr unsigned kLineCount = sizeof(kLines) / sizeof(kLines[0]);
 static_assert(kLineCount == 33, "the default rule file has 33 lines");
-}  // namespace
+} // namespace
 
-std::string DefaultRuleFile::Contents() {
-  std::string text;
-  for (const char* line : kLines) {
-    text += line;
-    text += "\r\n";
-  }
-  return Codepage::ToAnsi1252(text);
+std::string DefaultRuleFile::Contents()
+{
+    std::string text;
+    for (const char* line : kLines) {
+        text += line;
+        text += "\r\n";
+    }
+    return Codepage::ToAnsi1252(text);
 }
 
-unsigned DefaultRuleFile::Write(FileSystem& files, const std::string& programDirectory) {
-  files.MakeDirectory(programDirectory);
-  const std::string path = programDirectory + kName;
-  if (files.FileExists(path)) return 0;
-  uint32_t error = 0;
-  // Written whole or not at all: a cut rule file would be read as the rules of every merge.
-  return files.StoreFile(path, Contents(), false, error) ? kLineCount : 0;
+unsigned DefaultRuleFile::Write(FileSystem& files, const std::string& programDirectory)
+{
+    files.MakeDirectory(programDirectory);
+    const std::string path = programDirectory + kName;
+    if (files.FileExists(path)) return 0;
+    uint32_t error = 0;
+    // Written whole or not at all: a cut rule file would be read as the rules of every merge.
+    return files.StoreFile(path, Contents(), false, error) ? kLineCount : 0;
 }

@@ -8,10 +8,10 @@
 
 class DefaultRuleFile {
 public:
-  static constexpr const char* kName = "Blendor.rul";
+    static constexpr const char* kName = "Blendor.rul";
 
-  // The file's bytes: its lines in Windows-1252, each ending in CR LF.
-  static std::string Contents();
-  // Number of lines written, 0 when the file exists already or cannot be written.
-  static unsigned Write(FileSystem& files, const std::string& programDirectory);
+    // The file's bytes: its lines in Windows-1252, each ending in CR LF.
+    static std::string Contents();
+    // Number of lines written, 0 when the file exists already or cannot be written.
+    static unsigned Write(FileSystem& files, const std::string& programDirectory);
 };

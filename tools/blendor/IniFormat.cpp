@@ -2,60 +2,64 @@
 
 #include "TextTools.h"
 
-IniEntry IniFormat::ParseLine(const std::string& line, const std::string& section) {
-  IniEntry entry;
-  entry.Section = section;
-  size_t equals = line.find('=');
-  if (equals == std::string::npos) {
-    entry.Key = line;
-  } else {
-    entry.Key = TextTools::TrimRightSpaces(line.substr(0, equals));
-    entry.Value = TextTools::TrimLeftBlanks(line.substr(equals + 1));
-  }
-  return entry;
+IniEntry IniFormat::ParseLine(const std::string& line, const std::string& section)
+{
+    IniEntry entry;
+    entry.Section = section;
+    size_t equals = line.find('=');
+    if (equals == std::string::npos) {
+        entry.Key = line;
+    } else {
+        entry.Key = TextTools::TrimRightSpaces(line.substr(0, equals));
+        entry.Value = TextTools::TrimLeftBlanks(line.substr(equals + 1));
+    }
+    return entry;
 }
 
-void IniFormat::Load(TextFile& file, IniList& list) {
-  std::string section;
-  std::string line;
-  std::string name;
-  while (file.ReadLine(line)) {
-    if (TextTools::SectionHeaderName(line, name)) {
-      section = name;
-      continue;
+void IniFormat::Load(TextFile& file, IniList& list)
+{
+    std::string section;
+    std::string line;
+    std::string name;
+    while (file.ReadLine(line)) {
+        if (TextTools::SectionHeaderName(line, name)) {
+            section = name;
+            continue;
+        }
+        list.Append(ParseLine(line, section));
     }
-    list.Append(ParseLine(line, section));
-  }
 }
 
 namespace {
-void RenderEntry(const IniEntry& entry, std::string& out) {
-  out += entry.Key;
-  if (!entry.Value.empty()) {
-    out += '=';
-    out += entry.Value;
-  }
-  out += "\r\n";
-}
-}  // namespace
-
-std::string IniFormat::Render(const IniList& list) {
-  std::string out;
-  list.ForEach([&](const IniEntry& entry) {
-    if (entry.Section.empty()) RenderEntry(entry, out);
-  });
-  bool headerWritten = false;
-  std::string lastHeader;
-  list.ForEach([&](const IniEntry& entry) {
-    if (entry.Section.empty()) return;
-    if (!headerWritten || entry.Section != lastHeader) {
-      out += "\r\n[";
-      out += entry.Section;
-      out += "]\r\n";
-      lastHeader = entry.Section;
-      headerWritten = true;
+void RenderEntry(const IniEntry& entry, std::string& out)
+{
+    out += entry.Key;
+    if (!entry.Value.empty()) {
+        out += '=';
+        out += entry.Value;
     }
-    RenderEntry(entry, out);
-  });
-  return out;
+    out += "\r\n";
+}
+} // namespace
+
+std::string IniFormat::Render(const IniList& list)
+{
+    std::string out;
+    list.ForEach([&](const IniEntry& entry) {
+        if (entry.Section.empty()) RenderEntry(entry, out);
+    });
+    bool headerWritten = false;
+    std::string lastHeader;
+    list.ForEach([&](const IniEntry& entry) {
+        if (entry.Section.empty()) return;
+        if (!headerWritten || entry.Section != lastHeader) {
+            out += "\r\n[";
+            out += entry.Section;
+            out += "]\r\n";
+            lastHeader = entry.Section;
+            headerWritten = true;
+        }
+        RenderEntry(entry, out);
+    });
+    return out;
 }

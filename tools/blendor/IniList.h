@@ -14,55 +14,55 @@
 
 class IniList {
 public:
-  IniList() = default;
-  IniList(const IniList&) = delete;
-  IniList& operator=(const IniList&) = delete;
+    IniList() = default;
+    IniList(const IniList&) = delete;
+    IniList& operator=(const IniList&) = delete;
 
-  void Clear();
-  bool Empty() const { return Entries.empty(); }
-  size_t Size() const { return Entries.size(); }
+    void Clear();
+    bool Empty() const { return Entries.empty(); }
+    size_t Size() const { return Entries.size(); }
 
-  void Append(IniEntry entry);
-  void PushFront(IniEntry entry);
-  // Directly after the last entry of the same section, or at the end when there is none.
-  void InsertIntoSection(IniEntry entry);
+    void Append(IniEntry entry);
+    void PushFront(IniEntry entry);
+    // Directly after the last entry of the same section, or at the end when there is none.
+    void InsertIntoSection(IniEntry entry);
 
-  // The first entry in list order with this section and key, or null.
-  IniEntry* FindFirst(const std::string& section, const std::string& key);
-  bool Contains(const std::string& section, const std::string& key) const;
+    // The first entry in list order with this section and key, or null.
+    IniEntry* FindFirst(const std::string& section, const std::string& key);
+    bool Contains(const std::string& section, const std::string& key) const;
 
-  // Visits entries in list order.
-  void ForEach(const std::function<void(const IniEntry&)>& visit) const;
-  void ForEachInSection(const std::string& section, const std::function<void(const IniEntry&)>& visit) const;
-  void ForEachWithKey(const std::string& section, const std::string& key,
-                      const std::function<void(const IniEntry&)>& visit) const;
+    // Visits entries in list order.
+    void ForEach(const std::function<void(const IniEntry&)>& visit) const;
+    void ForEachInSection(const std::string& section, const std::function<void(const IniEntry&)>& visit) const;
+    void ForEachWithKey(const std::string& section, const std::string& key,
+                        const std::function<void(const IniEntry&)>& visit) const;
 
-  // Remove and report the removed entries in list order.
-  void RemoveSection(const std::string& section, const std::function<void(const IniEntry&)>& removed);
-  void RemoveEntry(const std::string& section, const std::string& key);
+    // Remove and report the removed entries in list order.
+    void RemoveSection(const std::string& section, const std::function<void(const IniEntry&)>& removed);
+    void RemoveEntry(const std::string& section, const std::string& key);
 
 private:
-  struct Node;
-  using NodeList = std::list<Node>;
-  using NodeRef = NodeList::iterator;  // Entries.end() stands for "none"
-  struct Node {
-    IniEntry Entry;
-    NodeRef PrevInSection;
-    NodeRef NextInSection;
-    NodeRef NextWithKey;
-  };
-  struct Span {  // first and last node of a section or of a key, in list order
-    NodeRef First;
-    NodeRef Last;
-  };
+    struct Node;
+    using NodeList = std::list<Node>;
+    using NodeRef = NodeList::iterator; // Entries.end() stands for "none"
+    struct Node {
+        IniEntry Entry;
+        NodeRef PrevInSection;
+        NodeRef NextInSection;
+        NodeRef NextWithKey;
+    };
+    struct Span { // first and last node of a section or of a key, in list order
+        NodeRef First;
+        NodeRef Last;
+    };
 
-  static std::string SectionIndexKey(const std::string& section);
-  static std::string EntryIndexKey(const std::string& section, const std::string& key);
-  NodeRef None() { return Entries.end(); }
-  NodeRef NewNode(NodeRef before, IniEntry entry);
-  void Index(NodeRef node, bool atFront);
+    static std::string SectionIndexKey(const std::string& section);
+    static std::string EntryIndexKey(const std::string& section, const std::string& key);
+    NodeRef None() { return Entries.end(); }
+    NodeRef NewNode(NodeRef before, IniEntry entry);
+    void Index(NodeRef node, bool atFront);
 
-  NodeList Entries;
-  std::unordered_map<std::string, Span> Sections;   // folded section
-  std::unordered_map<std::string, Span> KeyGroups;  // folded section '\0' folded key
+    NodeList Entries;
+    std::unordered_map<std::string, Span> Sections;  // folded section
+    std::unordered_map<std::string, Span> KeyGroups; // folded section '\0' folded key
 };

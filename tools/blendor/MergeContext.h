@@ -9,12 +9,12 @@
 #include "Reporter.h"
 
 struct MergeContext {
-  FileSystem& Files;
-  ProfileStore& Profile;
-  Reporter& Report;
-  std::string ProgramDirectory;  // ends in a backslash
-  unsigned ControlLine = 0;
+    FileSystem& Files;
+    ProfileStore& Profile;
+    Reporter& Report;
+    std::string ProgramDirectory; // ends in a backslash
+    unsigned ControlLine = 0;
 
-  // Reports a path that would not fit the system's limit; the caller skips its merge.
-  bool RejectLongPath(const std::string& path);
+    // Reports a path that would not fit the system's limit; the caller skips its merge.
+    bool RejectLongPath(const std::string& path);
 };

@@ -5,8 +5,7 @@
 
 namespace Msg {
 
-constexpr const char* RuleLine =
-    "===============================================================================\r\n";
+constexpr const char* RuleLine = "===============================================================================\r\n";
 
 // Usage text, printed in this order after the rule line when no argument is given.
 constexpr const char* Usage[] = {
@@ -84,4 +83,4 @@ constexpr const char* LogIniWriteError = "! Fehler %#x beim Schreiben der Inidat
 constexpr const char* ConPathTooLong = "! Pfad zu lang (%u Zeichen, höchstens %u) in Steuerdatei Zeile %u: %s!\r\n";
 constexpr const char* LogPathTooLong = "! Pfad zu lang (%u Zeichen, hoechstens %u) in Steuerdatei Zeile %u: %s!";
 
-}  // namespace Msg
+} // namespace Msg

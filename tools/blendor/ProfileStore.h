@@ -6,13 +6,13 @@
 
 class ProfileStore {
 public:
-  virtual ~ProfileStore() = default;
-  virtual unsigned ReadInt(const std::string& section, const std::string& key, unsigned fallback,
-                           const std::string& file) = 0;
-  // The whole section as a sequence of zero-terminated "name=value" strings.
-  virtual std::string ReadSection(const std::string& section, const std::string& file) = 0;
-  virtual void WriteKey(const std::string& section, const std::string& key, const std::string& value,
-                        const std::string& file) = 0;
-  virtual void DeleteKey(const std::string& section, const std::string& key, const std::string& file) = 0;
-  virtual void DeleteSection(const std::string& section, const std::string& file) = 0;
+    virtual ~ProfileStore() = default;
+    virtual unsigned ReadInt(const std::string& section, const std::string& key, unsigned fallback,
+                             const std::string& file) = 0;
+    // The whole section as a sequence of zero-terminated "name=value" strings.
+    virtual std::string ReadSection(const std::string& section, const std::string& file) = 0;
+    virtual void WriteKey(const std::string& section, const std::string& key, const std::string& value,
+                          const std::string& file) = 0;
+    virtual void DeleteKey(const std::string& section, const std::string& key, const std::string& file) = 0;
+    virtual void DeleteSection(const std::string& section, const std::string& file) = 0;
 };

@@ -17,20 +17,20 @@
 
 class Reporter {
 public:
-  static constexpr size_t kLogMessageLimit = 1499;
+    static constexpr size_t kLogMessageLimit = 1499;
 
-  explicit Reporter(SystemOutput& output) : Output(output) {}
+    explicit Reporter(SystemOutput& output) : Output(output) {}
 
-  // Without a log (it could not be created) messages still reach the debugger output.
-  void AttachLog(std::unique_ptr<OutputFile> log) { LogFile = std::move(log); }
-  void CloseLog() { LogFile.reset(); }
+    // Without a log (it could not be created) messages still reach the debugger output.
+    void AttachLog(std::unique_ptr<OutputFile> log) { LogFile = std::move(log); }
+    void CloseLog() { LogFile.reset(); }
 
-  // WriteLog: the message (cut to 1499 bytes) plus CR LF to the log and the debugger.
-  void Log(const char* format, ...) BLENDOR_PRINTF(2, 3);
-  void Print(const char* format, ...) BLENDOR_PRINTF(2, 3);
-  void PrintText(const char* utf8Text);
+    // WriteLog: the message (cut to 1499 bytes) plus CR LF to the log and the debugger.
+    void Log(const char* format, ...) BLENDOR_PRINTF(2, 3);
+    void Print(const char* format, ...) BLENDOR_PRINTF(2, 3);
+    void PrintText(const char* utf8Text);
 
 private:
-  SystemOutput& Output;
-  std::unique_ptr<OutputFile> LogFile;
+    SystemOutput& Output;
+    std::unique_ptr<OutputFile> LogFile;
 };

@@ -3,87 +3,95 @@
 #include "Messages.h"
 
 RuleEngine::RuleEngine(Reporter& report, unsigned controlLine, ProfileStore* profile, std::string destinationPath)
-    : Report(report), ControlLine(controlLine), Profile(profile), DestinationPath(std::move(destinationPath)) {}
+    : Report(report), ControlLine(controlLine), Profile(profile), DestinationPath(std::move(destinationPath))
+{
+}
 
-void RuleEngine::Apply(const RuleLine& rule, unsigned ruleLine, const IniList& source, IniList& destination) {
-  RuleLineNumber = ruleLine;
-  if (rule.Action == RuleCommand::Delete) {
-    Delete(rule.Scope, destination);
-    return;
-  }
-  // Each selected source entry meets the destination as the ones before it left it.
-  auto handle = [&](const IniEntry& entry) {
-    if (rule.Action == RuleCommand::Add)
-      Add(entry, destination);
-    else
-      Replace(entry, destination);
-  };
-  switch (rule.Scope.Kind) {
+void RuleEngine::Apply(const RuleLine& rule, unsigned ruleLine, const IniList& source, IniList& destination)
+{
+    RuleLineNumber = ruleLine;
+    if (rule.Action == RuleCommand::Delete) {
+        Delete(rule.Scope, destination);
+        return;
+    }
+    // Each selected source entry meets the destination as the ones before it left it.
+    auto handle = [&](const IniEntry& entry) {
+        if (rule.Action == RuleCommand::Add)
+            Add(entry, destination);
+        else
+            Replace(entry, destination);
+    };
+    switch (rule.Scope.Kind) {
     case ScopeKind::WholeFile:
-      source.ForEach(handle);
-      break;
+        source.ForEach(handle);
+        break;
     case ScopeKind::Section:
-      source.ForEachInSection(rule.Scope.SectionName, handle);
-      break;
+        source.ForEachInSection(rule.Scope.SectionName, handle);
+        break;
     case ScopeKind::Entry:
-      source.ForEachWithKey(rule.Scope.SectionName, rule.Scope.KeyName, handle);
-      break;
-  }
+        source.ForEachWithKey(rule.Scope.SectionName, rule.Scope.KeyName, handle);
+        break;
+    }
 }
 
-void RuleEngine::Add(const IniEntry& entry, IniList& destination) {
-  if (destination.Contains(entry.Section, entry.Key)) return;
-  if (!entry.Section.empty()) {
-    InsertIntoSection(entry, destination);
-    return;
-  }
-  destination.PushFront(entry);
-  Report.Log(Msg::TraceAddNoSection, ControlLine, RuleLineNumber, entry.Section.c_str(), entry.Key.c_str());
+void RuleEngine::Add(const IniEntry& entry, IniList& destination)
+{
+    if (destination.Contains(entry.Section, entry.Key)) return;
+    if (!entry.Section.empty()) {
+        InsertIntoSection(entry, destination);
+        return;
+    }
+    destination.PushFront(entry);
+    Report.Log(Msg::TraceAddNoSection, ControlLine, RuleLineNumber, entry.Section.c_str(), entry.Key.c_str());
 }
 
-void RuleEngine::Replace(const IniEntry& entry, IniList& destination) {
-  if (IniEntry* existing = destination.FindFirst(entry.Section, entry.Key)) {
-    Report.Log(Msg::TraceReplaced, ControlLine, RuleLineNumber, existing->Section.c_str(), existing->Key.c_str());
-    existing->Value = entry.Value;
-    WriteThroughProfile(*existing);
-    return;
-  }
-  if (!entry.Section.empty()) {
-    InsertIntoSection(entry, destination);
-    return;
-  }
-  destination.PushFront(entry);
-  Report.Log(Msg::TraceReplaceNoSection, ControlLine, RuleLineNumber, entry.Section.c_str(), entry.Key.c_str());
+void RuleEngine::Replace(const IniEntry& entry, IniList& destination)
+{
+    if (IniEntry* existing = destination.FindFirst(entry.Section, entry.Key)) {
+        Report.Log(Msg::TraceReplaced, ControlLine, RuleLineNumber, existing->Section.c_str(), existing->Key.c_str());
+        existing->Value = entry.Value;
+        WriteThroughProfile(*existing);
+        return;
+    }
+    if (!entry.Section.empty()) {
+        InsertIntoSection(entry, destination);
+        return;
+    }
+    destination.PushFront(entry);
+    Report.Log(Msg::TraceReplaceNoSection, ControlLine, RuleLineNumber, entry.Section.c_str(), entry.Key.c_str());
 }
 
-void RuleEngine::InsertIntoSection(const IniEntry& entry, IniList& destination) {
-  WriteThroughProfile(entry);
-  destination.InsertIntoSection(entry);
-  Report.Log(Msg::TraceInserted, ControlLine, RuleLineNumber, entry.Section.c_str(), entry.Key.c_str());
+void RuleEngine::InsertIntoSection(const IniEntry& entry, IniList& destination)
+{
+    WriteThroughProfile(entry);
+    destination.InsertIntoSection(entry);
+    Report.Log(Msg::TraceInserted, ControlLine, RuleLineNumber, entry.Section.c_str(), entry.Key.c_str());
 }
 
-void RuleEngine::Delete(const RuleScope& scope, IniList& destination) {
-  // Entries without a section never reach the file through the profile functions.
-  const bool throughProfile = Profile && !destination.Empty() && !scope.SectionName.empty();
-  switch (scope.Kind) {
+void RuleEngine::Delete(const RuleScope& scope, IniList& destination)
+{
+    // Entries without a section never reach the file through the profile functions.
+    const bool throughProfile = Profile && !destination.Empty() && !scope.SectionName.empty();
+    switch (scope.Kind) {
     case ScopeKind::WholeFile:
-      destination.Clear();
-      break;
+        destination.Clear();
+        break;
     case ScopeKind::Section:
-      if (throughProfile) Profile->DeleteSection(scope.SectionName, DestinationPath);
-      destination.RemoveSection(scope.SectionName, [&](const IniEntry& removed) {
-        Report.Log(Msg::TraceDeleteSection, ControlLine, RuleLineNumber, removed.Section.c_str(),
-                   removed.Key.c_str());
-      });
-      break;
+        if (throughProfile) Profile->DeleteSection(scope.SectionName, DestinationPath);
+        destination.RemoveSection(scope.SectionName, [&](const IniEntry& removed) {
+            Report.Log(Msg::TraceDeleteSection, ControlLine, RuleLineNumber, removed.Section.c_str(),
+                       removed.Key.c_str());
+        });
+        break;
     case ScopeKind::Entry:
-      if (throughProfile) Profile->DeleteKey(scope.SectionName, scope.KeyName, DestinationPath);
-      destination.RemoveEntry(scope.SectionName, scope.KeyName);
-      break;
-  }
+        if (throughProfile) Profile->DeleteKey(scope.SectionName, scope.KeyName, DestinationPath);
+        destination.RemoveEntry(scope.SectionName, scope.KeyName);
+        break;
+    }
 }
 
-void RuleEngine::WriteThroughProfile(const IniEntry& entry) {
-  if (!Profile || entry.Section.empty() || entry.Key.empty() || entry.Value.empty()) return;
-  Profile->WriteKey(entry.Section, entry.Key, entry.Value, DestinationPath);
+void RuleEngine::WriteThroughProfile(const IniEntry& entry)
+{
+    if (!Profile || entry.Section.empty() || entry.Key.empty() || entry.Value.empty()) return;
+    Profile->WriteKey(entry.Section, entry.Key, entry.Value, DestinationPath);
 }

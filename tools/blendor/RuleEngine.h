@@ -12,21 +12,21 @@
 
 class RuleEngine {
 public:
-  // profile is null unless the destination is written through the profile functions.
-  RuleEngine(Reporter& report, unsigned controlLine, ProfileStore* profile, std::string destinationPath);
+    // profile is null unless the destination is written through the profile functions.
+    RuleEngine(Reporter& report, unsigned controlLine, ProfileStore* profile, std::string destinationPath);
 
-  void Apply(const RuleLine& rule, unsigned ruleLine, const IniList& source, IniList& destination);
+    void Apply(const RuleLine& rule, unsigned ruleLine, const IniList& source, IniList& destination);
 
 private:
-  void Add(const IniEntry& entry, IniList& destination);
-  void Replace(const IniEntry& entry, IniList& destination);
-  void InsertIntoSection(const IniEntry& entry, IniList& destination);
-  void Delete(const RuleScope& scope, IniList& destination);
-  void WriteThroughProfile(const IniEntry& entry);
+    void Add(const IniEntry& entry, IniList& destination);
+    void Replace(const IniEntry& entry, IniList& destination);
+    void InsertIntoSection(const IniEntry& entry, IniList& destination);
+    void Delete(const RuleScope& scope, IniList& destination);
+    void WriteThroughProfile(const IniEntry& entry);
 
-  Reporter& Report;
-  unsigned ControlLine;
-  unsigned RuleLineNumber = 0;
-  ProfileStore* Profile;
-  std::string DestinationPath;
+    Reporter& Report;
+    unsigned ControlLine;
+    unsigned RuleLineNumber = 0;
+    ProfileStore* Profile;
+    std::string DestinationPath;
 };

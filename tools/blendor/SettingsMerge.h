@@ -10,15 +10,17 @@
 
 class SettingsMerge {
 public:
-  using MergeLineRunner = std::function<void(const std::string& line)>;
+    using MergeLineRunner = std::function<void(const std::string& line)>;
 
-  SettingsMerge(MergeContext& context, MergeLineRunner runMergeLine)
-      : Context(context), RunMergeLine(std::move(runMergeLine)) {}
+    SettingsMerge(MergeContext& context, MergeLineRunner runMergeLine)
+        : Context(context), RunMergeLine(std::move(runMergeLine))
+    {
+    }
 
-  // Paths are used as the control line gives them. Always 0; the caller ignores it.
-  int Run(const std::string& src, const std::string& dest);
+    // Paths are used as the control line gives them. Always 0; the caller ignores it.
+    int Run(const std::string& src, const std::string& dest);
 
 private:
-  MergeContext& Context;
-  MergeLineRunner RunMergeLine;
+    MergeContext& Context;
+    MergeLineRunner RunMergeLine;
 };

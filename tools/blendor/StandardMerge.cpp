@@ -10,123 +10,132 @@
 
 namespace {
 // A name holding the wildcard itself (possible on a foreign file system) would expand forever.
-bool HoldsWildcard(const FolderItem& item) { return item.Name.find('*') != std::string::npos; }
-}  // namespace
+bool HoldsWildcard(const FolderItem& item)
+{
+    return item.Name.find('*') != std::string::npos;
+}
+} // namespace
 
-StandardMerge::Result StandardMerge::Run(const MergeLine& line) {
-  const std::string& dest = *line.Dest;
-  PathParts destParts = PathName::Split(dest);
-  size_t folderWildcard = destParts.Directory.find("\\*\\");
-  if (folderWildcard != std::string::npos) return ExpandFolders(line, destParts, folderWildcard);
-  if (destParts.BaseName.find('*') != std::string::npos || destParts.Extension.find('*') != std::string::npos)
-    return ExpandFiles(line, destParts);
+StandardMerge::Result StandardMerge::Run(const MergeLine& line)
+{
+    const std::string& dest = *line.Dest;
+    PathParts destParts = PathName::Split(dest);
+    size_t folderWildcard = destParts.Directory.find("\\*\\");
+    if (folderWildcard != std::string::npos) return ExpandFolders(line, destParts, folderWildcard);
+    if (destParts.BaseName.find('*') != std::string::npos || destParts.Extension.find('*') != std::string::npos)
+        return ExpandFiles(line, destParts);
 
-  const std::string rulePath = line.Rule ? *line.Rule : Context.ProgramDirectory + "Blendor.rul";
-  if (Context.RejectLongPath(rulePath)) return NotDone;
+    const std::string rulePath = line.Rule ? *line.Rule : Context.ProgramDirectory + "Blendor.rul";
+    if (Context.RejectLongPath(rulePath)) return NotDone;
 
-  if (line.OnlyIfExist && !Context.Files.FileExists(dest)) {
-    Context.Report.Log(Msg::LogSkippedOnlyIfExist, line.Src->c_str(), "OnlyIfExist");
-    return SkippedOnlyIfExist;
-  }
-
-  IniList source;
-  IniList destination;
-  ReadIni(*line.Src, source);
-  ReadIni(dest, destination);
-
-  TextFile rules;
-  uint32_t error = 0;
-  if (!rules.Open(Context.Files, rulePath, error)) {
-    Context.Report.Print(Msg::ConRuleFileError, error, rulePath.c_str());
-    Context.Report.Log(Msg::LogRuleFileError, error, rulePath.c_str());
-    return NotDone;
-  }
-
-  RuleEngine engine(Context.Report, Context.ControlLine,
-                    line.WriteWithIniFunctions ? &Context.Profile : nullptr, dest);
-  Reporter& report = Context.Report;
-  std::string text;
-  while (rules.ReadLine(text)) {
-    const unsigned ruleLine = static_cast<unsigned>(rules.LineNumber());
-    RuleLine rule = RuleLine::Parse(text);
-    if (rule.Result == RuleLine::Ok) {
-      engine.Apply(rule, ruleLine, source, destination);
-      continue;
+    if (line.OnlyIfExist && !Context.Files.FileExists(dest)) {
+        Context.Report.Log(Msg::LogSkippedOnlyIfExist, line.Src->c_str(), "OnlyIfExist");
+        return SkippedOnlyIfExist;
     }
-    if (rule.Result == RuleLine::Blank) continue;
-    report.Print(Msg::ConRuleLineError, ruleLine, Context.ControlLine);
-    report.Log(Msg::LogRuleLineError, ruleLine, Context.ControlLine);
-    switch (rule.Result) {
-      case RuleLine::MissingOperator:
-        report.Print(Msg::ConMissingOperator, rule.Text.c_str());
-        report.Log(Msg::LogMissingOperator, rule.Text.c_str());
-        break;
-      case RuleLine::MissingBracket:
-        report.Print(Msg::ConMissingBracket, rule.Text.c_str());
-        report.Log(Msg::LogMissingBracket, rule.Text.c_str());
-        break;
-      default:
-        report.Print(Msg::ConUnknownRule, rule.Command.c_str());
-        report.Log(Msg::LogUnknownRule, rule.Command.c_str());
-        break;
+
+    IniList source;
+    IniList destination;
+    ReadIni(*line.Src, source);
+    ReadIni(dest, destination);
+
+    TextFile rules;
+    uint32_t error = 0;
+    if (!rules.Open(Context.Files, rulePath, error)) {
+        Context.Report.Print(Msg::ConRuleFileError, error, rulePath.c_str());
+        Context.Report.Log(Msg::LogRuleFileError, error, rulePath.c_str());
+        return NotDone;
     }
-  }
-  rules.Close();
 
-  if (!line.WriteWithIniFunctions) WriteDestination(dest, destination);
-  return Merged;
+    RuleEngine engine(Context.Report, Context.ControlLine, line.WriteWithIniFunctions ? &Context.Profile : nullptr,
+                      dest);
+    Reporter& report = Context.Report;
+    std::string text;
+    while (rules.ReadLine(text)) {
+        const unsigned ruleLine = static_cast<unsigned>(rules.LineNumber());
+        RuleLine rule = RuleLine::Parse(text);
+        if (rule.Result == RuleLine::Ok) {
+            engine.Apply(rule, ruleLine, source, destination);
+            continue;
+        }
+        if (rule.Result == RuleLine::Blank) continue;
+        report.Print(Msg::ConRuleLineError, ruleLine, Context.ControlLine);
+        report.Log(Msg::LogRuleLineError, ruleLine, Context.ControlLine);
+        switch (rule.Result) {
+        case RuleLine::MissingOperator:
+            report.Print(Msg::ConMissingOperator, rule.Text.c_str());
+            report.Log(Msg::LogMissingOperator, rule.Text.c_str());
+            break;
+        case RuleLine::MissingBracket:
+            report.Print(Msg::ConMissingBracket, rule.Text.c_str());
+            report.Log(Msg::LogMissingBracket, rule.Text.c_str());
+            break;
+        default:
+            report.Print(Msg::ConUnknownRule, rule.Command.c_str());
+            report.Log(Msg::LogUnknownRule, rule.Command.c_str());
+            break;
+        }
+    }
+    rules.Close();
+
+    if (!line.WriteWithIniFunctions) WriteDestination(dest, destination);
+    return Merged;
 }
 
-StandardMerge::Result StandardMerge::ExpandFolders(const MergeLine& line, const PathParts& dest, size_t wildcardAt) {
-  const std::string head = dest.Directory.substr(0, wildcardAt);
-  const std::string tail = dest.Directory.substr(wildcardAt + 3);
-  const std::string pattern = dest.Drive + head + "\\*.*";
-  if (Context.RejectLongPath(pattern)) return NotDone;
-  std::vector<FolderItem> items;
-  if (!Context.Files.ListFolder(pattern, items)) return NotDone;
-  for (const FolderItem& item : items) {
-    if (!item.Folder || item.Name == "." || item.Name == ".." || HoldsWildcard(item)) continue;
-    RunExpanded(line, dest.Drive + head + "\\" + item.Name + "\\" + tail + dest.BaseName + dest.Extension);
-  }
-  return Merged;
+StandardMerge::Result StandardMerge::ExpandFolders(const MergeLine& line, const PathParts& dest, size_t wildcardAt)
+{
+    const std::string head = dest.Directory.substr(0, wildcardAt);
+    const std::string tail = dest.Directory.substr(wildcardAt + 3);
+    const std::string pattern = dest.Drive + head + "\\*.*";
+    if (Context.RejectLongPath(pattern)) return NotDone;
+    std::vector<FolderItem> items;
+    if (!Context.Files.ListFolder(pattern, items)) return NotDone;
+    for (const FolderItem& item : items) {
+        if (!item.Folder || item.Name == "." || item.Name == ".." || HoldsWildcard(item)) continue;
+        RunExpanded(line, dest.Drive + head + "\\" + item.Name + "\\" + tail + dest.BaseName + dest.Extension);
+    }
+    return Merged;
 }
 
-StandardMerge::Result StandardMerge::ExpandFiles(const MergeLine& line, const PathParts& dest) {
-  std::vector<FolderItem> items;
-  if (!Context.Files.ListFolder(*line.Dest, items)) return NotDone;
-  for (const FolderItem& item : items) {
-    if (item.ReadOnly || item.Hidden || item.System || item.Folder || HoldsWildcard(item)) continue;
-    RunExpanded(line, dest.Drive + dest.Directory + item.Name);
-  }
-  return Merged;
+StandardMerge::Result StandardMerge::ExpandFiles(const MergeLine& line, const PathParts& dest)
+{
+    std::vector<FolderItem> items;
+    if (!Context.Files.ListFolder(*line.Dest, items)) return NotDone;
+    for (const FolderItem& item : items) {
+        if (item.ReadOnly || item.Hidden || item.System || item.Folder || HoldsWildcard(item)) continue;
+        RunExpanded(line, dest.Drive + dest.Directory + item.Name);
+    }
+    return Merged;
 }
 
-StandardMerge::Result StandardMerge::RunExpanded(const MergeLine& line, const std::string& dest) {
-  if (Context.RejectLongPath(dest)) return NotDone;
-  MergeLine copy = line;
-  copy.Dest = dest;
-  return Run(copy);
+StandardMerge::Result StandardMerge::RunExpanded(const MergeLine& line, const std::string& dest)
+{
+    if (Context.RejectLongPath(dest)) return NotDone;
+    MergeLine copy = line;
+    copy.Dest = dest;
+    return Run(copy);
 }
 
-void StandardMerge::ReadIni(const std::string& path, IniList& list) {
-  list.Clear();
-  TextFile file;
-  file.EndLinesAtLf(true);
-  uint32_t error = 0;
-  if (!file.Open(Context.Files, path, error)) {
-    Context.Report.Print(Msg::ConIniFileError, error, path.c_str());
-    Context.Report.Log(Msg::LogIniFileError, error, path.c_str());
-    return;
-  }
-  IniFormat::Load(file, list);
+void StandardMerge::ReadIni(const std::string& path, IniList& list)
+{
+    list.Clear();
+    TextFile file;
+    file.EndLinesAtLf(true);
+    uint32_t error = 0;
+    if (!file.Open(Context.Files, path, error)) {
+        Context.Report.Print(Msg::ConIniFileError, error, path.c_str());
+        Context.Report.Log(Msg::LogIniFileError, error, path.c_str());
+        return;
+    }
+    IniFormat::Load(file, list);
 }
 
-void StandardMerge::WriteDestination(const std::string& path, const IniList& list) {
-  // An emptied list is not written: the file keeps what it had.
-  if (list.Empty()) return;
-  uint32_t error = 0;
-  if (!Context.Files.StoreFile(path, IniFormat::Render(list), true, error)) {
-    Context.Report.Print(Msg::ConIniWriteError, error, path.c_str());
-    Context.Report.Log(Msg::LogIniWriteError, error, path.c_str());
-  }
+void StandardMerge::WriteDestination(const std::string& path, const IniList& list)
+{
+    // An emptied list is not written: the file keeps what it had.
+    if (list.Empty()) return;
+    uint32_t error = 0;
+    if (!Context.Files.StoreFile(path, IniFormat::Render(list), true, error)) {
+        Context.Report.Print(Msg::ConIniWriteError, error, path.c_str());
+        Context.Report.Log(Msg::LogIniWriteError, error, path.c_str());
+    }
 }

@@ -12,19 +12,19 @@
 
 class StandardMerge {
 public:
-  enum Result { Merged = 0, SkippedOnlyIfExist = 1, NotDone = 2 };
+    enum Result { Merged = 0, SkippedOnlyIfExist = 1, NotDone = 2 };
 
-  explicit StandardMerge(MergeContext& context) : Context(context) {}
+    explicit StandardMerge(MergeContext& context) : Context(context) {}
 
-  // The paths of the line are resolved already.
-  Result Run(const MergeLine& line);
+    // The paths of the line are resolved already.
+    Result Run(const MergeLine& line);
 
 private:
-  Result ExpandFolders(const MergeLine& line, const PathParts& dest, size_t wildcardAt);
-  Result ExpandFiles(const MergeLine& line, const PathParts& dest);
-  Result RunExpanded(const MergeLine& line, const std::string& dest);
-  void ReadIni(const std::string& path, IniList& list);
-  void WriteDestination(const std::string& path, const IniList& list);
+    Result ExpandFolders(const MergeLine& line, const PathParts& dest, size_t wildcardAt);
+    Result ExpandFiles(const MergeLine& line, const PathParts& dest);
+    Result RunExpanded(const MergeLine& line, const std::string& dest);
+    void ReadIni(const std::string& path, IniList& list);
+    void WriteDestination(const std::string& path, const IniList& list);
 
-  MergeContext& Context;
+    MergeContext& Context;
 };

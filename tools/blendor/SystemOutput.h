@@ -6,7 +6,7 @@
 
 class SystemOutput {
 public:
-  virtual ~SystemOutput() = default;
-  virtual void ToConsole(const std::string& bytes) = 0;
-  virtual void ToDebugger(const std::string& text) = 0;
+    virtual ~SystemOutput() = default;
+    virtual void ToConsole(const std::string& bytes) = 0;
+    virtual void ToDebugger(const std::string& text) = 0;
 };

@@ -1,48 +1,52 @@
 #include "TextFile.h"
 
-bool TextFile::Open(FileSystem& files, const std::string& path, uint32_t& error) {
-  Close();
-  std::string bytes;
-  if (!files.LoadFile(path, bytes, error)) return false;
-  Assign(std::move(bytes));
-  return true;
+bool TextFile::Open(FileSystem& files, const std::string& path, uint32_t& error)
+{
+    Close();
+    std::string bytes;
+    if (!files.LoadFile(path, bytes, error)) return false;
+    Assign(std::move(bytes));
+    return true;
 }
 
-void TextFile::Assign(std::string bytes) {
-  size_t zero = bytes.find('\0');
-  if (zero != std::string::npos) bytes.resize(zero);
-  Text = std::move(bytes);
-  Cursor = 0;
-  Line = 0;
-  PendingIncrement = 1;
-  Reading = true;
+void TextFile::Assign(std::string bytes)
+{
+    size_t zero = bytes.find('\0');
+    if (zero != std::string::npos) bytes.resize(zero);
+    Text = std::move(bytes);
+    Cursor = 0;
+    Line = 0;
+    PendingIncrement = 1;
+    Reading = true;
 }
 
-bool TextFile::ReadLine(std::string& line, size_t capacity) {
-  line.clear();
-  if (!Reading) return false;
-  Line += static_cast<int>(PendingIncrement);
-  size_t end = Text.find_first_of(LfEndsLines ? "\r\n" : "\r", Cursor);
-  if (end == std::string::npos) {
-    if (Cursor >= Text.size()) return false;
-    end = Text.size();
-  }
-  size_t length = end - Cursor;
-  if (capacity > 0 && length > capacity - 1) length = capacity - 1;
-  line.assign(Text, Cursor, length);
-  Cursor = end;
-  unsigned breaks = 0;
-  while (Cursor < Text.size() && (Text[Cursor] == '\r' || Text[Cursor] == '\n')) {
-    ++Cursor;
-    ++breaks;
-  }
-  PendingIncrement = breaks / 2;
-  return true;
+bool TextFile::ReadLine(std::string& line, size_t capacity)
+{
+    line.clear();
+    if (!Reading) return false;
+    Line += static_cast<int>(PendingIncrement);
+    size_t end = Text.find_first_of(LfEndsLines ? "\r\n" : "\r", Cursor);
+    if (end == std::string::npos) {
+        if (Cursor >= Text.size()) return false;
+        end = Text.size();
+    }
+    size_t length = end - Cursor;
+    if (capacity > 0 && length > capacity - 1) length = capacity - 1;
+    line.assign(Text, Cursor, length);
+    Cursor = end;
+    unsigned breaks = 0;
+    while (Cursor < Text.size() && (Text[Cursor] == '\r' || Text[Cursor] == '\n')) {
+        ++Cursor;
+        ++breaks;
+    }
+    PendingIncrement = breaks / 2;
+    return true;
 }
 
-void TextFile::Close() {
-  Text.clear();
-  Text.shrink_to_fit();
-  Cursor = 0;
-  Reading = false;
+void TextFile::Close()
+{
+    Text.clear();
+    Text.shrink_to_fit();
+    Cursor = 0;
+    Reading = false;
 }

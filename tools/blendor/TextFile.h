@@ -13,24 +13,24 @@
 
 class TextFile {
 public:
-  // Loads the file; false (with the system's error code) when it is missing, locked or empty.
-  bool Open(FileSystem& files, const std::string& path, uint32_t& error);
-  void Assign(std::string bytes);
-  void EndLinesAtLf(bool on) { LfEndsLines = on; }
+    // Loads the file; false (with the system's error code) when it is missing, locked or empty.
+    bool Open(FileSystem& files, const std::string& path, uint32_t& error);
+    void Assign(std::string bytes);
+    void EndLinesAtLf(bool on) { LfEndsLines = on; }
 
-  // The next line, whole, or at most capacity - 1 bytes of it (the rest is skipped).
-  // False at the end of the text.
-  bool ReadLine(std::string& line, size_t capacity = 0);
+    // The next line, whole, or at most capacity - 1 bytes of it (the rest is skipped).
+    // False at the end of the text.
+    bool ReadLine(std::string& line, size_t capacity = 0);
 
-  void Rewind() { Cursor = 0; }
-  int LineNumber() const { return Line; }
-  void Close();
+    void Rewind() { Cursor = 0; }
+    int LineNumber() const { return Line; }
+    void Close();
 
 private:
-  std::string Text;
-  size_t Cursor = 0;
-  int Line = 0;
-  unsigned PendingIncrement = 1;
-  bool Reading = false;
-  bool LfEndsLines = false;
+    std::string Text;
+    size_t Cursor = 0;
+    int Line = 0;
+    unsigned PendingIncrement = 1;
+    bool Reading = false;
+    bool LfEndsLines = false;
 };

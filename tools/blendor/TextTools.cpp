@@ -5,90 +5,105 @@
 
 namespace TextTools {
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string FoldAscii(const std::string& text) {
-  std::string folded(text);
-  for (char& c : folded) c = FoldAscii(c);
-  return folded;
+char FoldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::string UpperAscii(const std::string& text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
+std::string FoldAscii(const std::string& text)
+{
+    std::string folded(text);
+    for (char& c : folded) c = FoldAscii(c);
+    return folded;
 }
 
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  return true;
+std::string UpperAscii(const std::string& text)
+{
+    std::string upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
 }
 
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-  size_t i = 0;
-  for (; prefix[i] != '\0'; ++i)
-    if (i >= text.size() || FoldAscii(text[i]) != FoldAscii(prefix[i])) return false;
-  return true;
+bool EqualsNoCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    return true;
 }
 
-std::string TrimLeftBlanks(const std::string& text) {
-  size_t start = 0;
-  while (start < text.size() && IsBlank(text[start])) ++start;
-  return text.substr(start);
+bool StartsWithNoCase(const std::string& text, const char* prefix)
+{
+    size_t i = 0;
+    for (; prefix[i] != '\0'; ++i)
+        if (i >= text.size() || FoldAscii(text[i]) != FoldAscii(prefix[i])) return false;
+    return true;
 }
 
-std::string TrimRightBlanks(const std::string& text) {
-  size_t end = text.size();
-  while (end > 0 && IsBlank(text[end - 1])) --end;
-  return text.substr(0, end);
+std::string TrimLeftBlanks(const std::string& text)
+{
+    size_t start = 0;
+    while (start < text.size() && IsBlank(text[start])) ++start;
+    return text.substr(start);
 }
 
-std::string TrimRightSpaces(const std::string& text) {
-  size_t end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return text.substr(0, end);
+std::string TrimRightBlanks(const std::string& text)
+{
+    size_t end = text.size();
+    while (end > 0 && IsBlank(text[end - 1])) --end;
+    return text.substr(0, end);
 }
 
-bool IsBlankOnly(const std::string& text) {
-  for (char c : text)
-    if (!IsBlank(c)) return false;
-  return true;
+std::string TrimRightSpaces(const std::string& text)
+{
+    size_t end = text.size();
+    while (end > 0 && text[end - 1] == ' ') --end;
+    return text.substr(0, end);
 }
 
-std::string CutComment(const std::string& line) {
-  size_t hash = line.find('#');
-  return hash == std::string::npos ? line : line.substr(0, hash);
+bool IsBlankOnly(const std::string& text)
+{
+    for (char c : text)
+        if (!IsBlank(c)) return false;
+    return true;
 }
 
-bool SectionHeaderName(const std::string& line, std::string& name) {
-  size_t open = line.find('[');
-  if (open == std::string::npos) return false;
-  size_t close = line.find(']', open + 1);
-  if (close == std::string::npos) return false;
-  name = line.substr(open + 1, close - open - 1);
-  return true;
+std::string CutComment(const std::string& line)
+{
+    size_t hash = line.find('#');
+    return hash == std::string::npos ? line : line.substr(0, hash);
 }
 
-std::string FormatV(const char* format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  int needed = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (needed <= 0) return std::string();
-  std::vector<char> buffer(static_cast<size_t>(needed) + 1);
-  std::vsnprintf(buffer.data(), buffer.size(), format, args);
-  return std::string(buffer.data(), static_cast<size_t>(needed));
+bool SectionHeaderName(const std::string& line, std::string& name)
+{
+    size_t open = line.find('[');
+    if (open == std::string::npos) return false;
+    size_t close = line.find(']', open + 1);
+    if (close == std::string::npos) return false;
+    name = line.substr(open + 1, close - open - 1);
+    return true;
 }
 
-std::string Format(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string text = FormatV(format, args);
-  va_end(args);
-  return text;
+std::string FormatV(const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    int needed = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (needed <= 0) return std::string();
+    std::vector<char> buffer(static_cast<size_t>(needed) + 1);
+    std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    return std::string(buffer.data(), static_cast<size_t>(needed));
 }
 
-}  // namespace TextTools
+std::string Format(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatV(format, args);
+    va_end(args);
+    return text;
+}
+
+} // namespace TextTools

@@ -13,10 +13,13 @@ std::string UpperAscii(const std::string& text);
 bool EqualsNoCase(const std::string& a, const std::string& b);
 bool StartsWithNoCase(const std::string& text, const char* prefix);
 
-inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-std::string TrimLeftBlanks(const std::string& text);    // spaces and tabs
-std::string TrimRightBlanks(const std::string& text);   // spaces and tabs
-std::string TrimRightSpaces(const std::string& text);   // spaces only
+inline bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+std::string TrimLeftBlanks(const std::string& text);  // spaces and tabs
+std::string TrimRightBlanks(const std::string& text); // spaces and tabs
+std::string TrimRightSpaces(const std::string& text); // spaces only
 bool IsBlankOnly(const std::string& text);
 
 // Everything before the first '#'.
@@ -33,4 +36,4 @@ std::string Format(const char* format, ...)
 #endif
     ;
 
-}  // namespace TextTools
+} // namespace TextTools

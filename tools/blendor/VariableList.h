@@ -6,26 +6,26 @@
 #include <vector>
 
 struct Variable {
-  std::string Pattern;  // "%" + name + "%"
-  std::string Value;
+    std::string Pattern; // "%" + name + "%"
+    std::string Value;
 };
 
 class VariableList {
 public:
-  // A "/D<name>=<value>" argument (leading blanks allowed, letter case of "/D" ignored,
-  // surrounding quotes dropped). False when it defines nothing.
-  static bool ParseArgument(const std::string& argument, std::string& name, std::string& value);
-  // One "name=value" string of the [VARIABLES] section. False when it defines nothing.
-  static bool ParseDefinition(const std::string& definition, std::string& name, std::string& value);
+    // A "/D<name>=<value>" argument (leading blanks allowed, letter case of "/D" ignored,
+    // surrounding quotes dropped). False when it defines nothing.
+    static bool ParseArgument(const std::string& argument, std::string& name, std::string& value);
+    // One "name=value" string of the [VARIABLES] section. False when it defines nothing.
+    static bool ParseDefinition(const std::string& definition, std::string& name, std::string& value);
 
-  void Add(const std::string& name, const std::string& value);
-  size_t Count() const { return Variables.size(); }
+    void Add(const std::string& name, const std::string& value);
+    size_t Count() const { return Variables.size(); }
 
-  // Each variable in list order replaces every occurrence of its pattern. The search goes
-  // on after the inserted value, so a value that holds its own pattern cannot loop; the
-  // patterns of later variables in a value are still replaced.
-  std::string Substitute(const std::string& text) const;
+    // Each variable in list order replaces every occurrence of its pattern. The search goes
+    // on after the inserted value, so a value that holds its own pattern cannot loop; the
+    // patterns of later variables in a value are still replaced.
+    std::string Substitute(const std::string& text) const;
 
 private:
-  std::vector<Variable> Variables;
+    std::vector<Variable> Variables;
 };

@@ -7,8 +7,8 @@
 
 class CapturingOutput : public SystemOutput {
 public:
-  std::string Console;
-  std::string Debugger;
-  void ToConsole(const std::string& bytes) override { Console += bytes; }
-  void ToDebugger(const std::string& text) override { Debugger += text; }
+    std::string Console;
+    std::string Debugger;
+    void ToConsole(const std::string& bytes) override { Console += bytes; }
+    void ToDebugger(const std::string& text) override { Debugger += text; }
 };

@@ -9,27 +9,31 @@
 
 class MemoryProfileStore : public ProfileStore {
 public:
-  std::map<std::string, unsigned> Ints;          // "section/key"
-  std::map<std::string, std::string> Sections;   // section -> zero-separated strings
-  std::vector<std::string> Calls;
+    std::map<std::string, unsigned> Ints;        // "section/key"
+    std::map<std::string, std::string> Sections; // section -> zero-separated strings
+    std::vector<std::string> Calls;
 
-  unsigned ReadInt(const std::string& section, const std::string& key, unsigned fallback,
-                   const std::string&) override {
-    auto found = Ints.find(section + "/" + key);
-    return found == Ints.end() ? fallback : found->second;
-  }
-  std::string ReadSection(const std::string& section, const std::string&) override {
-    auto found = Sections.find(section);
-    return found == Sections.end() ? std::string() : found->second;
-  }
-  void WriteKey(const std::string& section, const std::string& key, const std::string& value,
-                const std::string& file) override {
-    Calls.push_back("write [" + section + "] " + key + "=" + value + " in " + file);
-  }
-  void DeleteKey(const std::string& section, const std::string& key, const std::string& file) override {
-    Calls.push_back("delete [" + section + "] " + key + " in " + file);
-  }
-  void DeleteSection(const std::string& section, const std::string& file) override {
-    Calls.push_back("delete [" + section + "] in " + file);
-  }
+    unsigned ReadInt(const std::string& section, const std::string& key, unsigned fallback, const std::string&) override
+    {
+        auto found = Ints.find(section + "/" + key);
+        return found == Ints.end() ? fallback : found->second;
+    }
+    std::string ReadSection(const std::string& section, const std::string&) override
+    {
+        auto found = Sections.find(section);
+        return found == Sections.end() ? std::string() : found->second;
+    }
+    void WriteKey(const std::string& section, const std::string& key, const std::string& value,
+                  const std::string& file) override
+    {
+        Calls.push_back("write [" + section + "] " + key + "=" + value + " in " + file);
+    }
+    void DeleteKey(const std::string& section, const std::string& key, const std::string& file) override
+    {
+        Calls.push_back("delete [" + section + "] " + key + " in " + file);
+    }
+    void DeleteSection(const std::string& section, const std::string& file) override
+    {
+        Calls.push_back("delete [" + section + "] in " + file);
+    }
 };

@@ -8,138 +8,150 @@
 
 namespace {
 
-bool WriteAll(HANDLE file, const char* data, size_t size) {
-  while (size > 0) {
-    DWORD chunk = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
-    DWORD written = 0;
-    if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0) return false;
-    data += written;
-    size -= written;
-  }
-  return true;
+bool WriteAll(HANDLE file, const char* data, size_t size)
+{
+    while (size > 0) {
+        DWORD chunk = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0) return false;
+        data += written;
+        size -= written;
+    }
+    return true;
 }
 
 // The log: written in blocks, so that a long trace does not cost one system call a line.
 class Win32OutputFile : public OutputFile {
 public:
-  explicit Win32OutputFile(HANDLE file) : File(file) {}
-  ~Win32OutputFile() override {
-    Flush();
-    CloseHandle(File);
-  }
-  void Write(const std::string& bytes) override {
-    Pending += bytes;
-    if (Pending.size() >= 0x10000) Flush();
-  }
+    explicit Win32OutputFile(HANDLE file) : File(file) {}
+    ~Win32OutputFile() override
+    {
+        Flush();
+        CloseHandle(File);
+    }
+    void Write(const std::string& bytes) override
+    {
+        Pending += bytes;
+        if (Pending.size() >= 0x10000) Flush();
+    }
 
 private:
-  void Flush() {
-    WriteAll(File, Pending.data(), Pending.size());
-    Pending.clear();
-  }
-  HANDLE File;
-  std::string Pending;
+    void Flush()
+    {
+        WriteAll(File, Pending.data(), Pending.size());
+        Pending.clear();
+    }
+    HANDLE File;
+    std::string Pending;
 };
 
-}  // namespace
+} // namespace
 
-bool Win32FileSystem::LoadFile(const std::string& path, std::string& bytes, uint32_t& error) {
-  bytes.clear();
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    error = GetLastError();
-    return false;
-  }
-  DWORD high = 0;
-  DWORD size = GetFileSize(file, &high);
-  // An empty file counts as a failed open, with whatever code the system holds.
-  if ((size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0 || size == 0) {
-    error = GetLastError();
-    CloseHandle(file);
-    return false;
-  }
-  try {
-    bytes.resize(size);
-  } catch (const std::bad_alloc&) {
-    // Loaded whole or not at all; a 32-bit process may not find room for a huge file.
-    error = ERROR_NOT_ENOUGH_MEMORY;
-    CloseHandle(file);
-    return false;
-  }
-  DWORD done = 0;
-  while (done < size) {
-    DWORD got = 0;
-    if (!ReadFile(file, &bytes[done], size - done, &got, nullptr) || got == 0) {
-      error = GetLastError();
-      CloseHandle(file);
-      bytes.clear();
-      return false;
+bool Win32FileSystem::LoadFile(const std::string& path, std::string& bytes, uint32_t& error)
+{
+    bytes.clear();
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        return false;
     }
-    done += got;
-  }
-  CloseHandle(file);
-  return true;
+    DWORD high = 0;
+    DWORD size = GetFileSize(file, &high);
+    // An empty file counts as a failed open, with whatever code the system holds.
+    if ((size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0 || size == 0) {
+        error = GetLastError();
+        CloseHandle(file);
+        return false;
+    }
+    try {
+        bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+        // Loaded whole or not at all; a 32-bit process may not find room for a huge file.
+        error = ERROR_NOT_ENOUGH_MEMORY;
+        CloseHandle(file);
+        return false;
+    }
+    DWORD done = 0;
+    while (done < size) {
+        DWORD got = 0;
+        if (!ReadFile(file, &bytes[done], size - done, &got, nullptr) || got == 0) {
+            error = GetLastError();
+            CloseHandle(file);
+            bytes.clear();
+            return false;
+        }
+        done += got;
+    }
+    CloseHandle(file);
+    return true;
 }
 
 bool Win32FileSystem::StoreFile(const std::string& path, const std::string& bytes, bool replaceExisting,
-                                uint32_t& error) {
-  // A read-only file is not replaced (Windows refuses the move; not every system does).
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-    error = ERROR_ACCESS_DENIED;
-    return false;
-  }
-  std::string folder = PathName::DriveAndDirectory(path);
-  if (folder.empty()) folder = ".";
-  char temporary[MAX_PATH];
-  if (GetTempFileNameA(folder.c_str(), "bl~", 0, temporary) == 0) {
-    error = GetLastError();
-    return false;
-  }
-  HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  bool ok = file != INVALID_HANDLE_VALUE;
-  if (ok) {
-    ok = WriteAll(file, bytes.data(), bytes.size()) && FlushFileBuffers(file);
-    if (!ok) error = GetLastError();
-    CloseHandle(file);
-  } else {
-    error = GetLastError();
-  }
-  if (ok) {
-    DWORD flags = MOVEFILE_WRITE_THROUGH | (replaceExisting ? MOVEFILE_REPLACE_EXISTING : 0);
-    ok = MoveFileExA(temporary, path.c_str(), flags) != 0;
-    if (!ok) error = GetLastError();
-  }
-  if (!ok) DeleteFileA(temporary);
-  return ok;
+                                uint32_t& error)
+{
+    // A read-only file is not replaced (Windows refuses the move; not every system does).
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        error = ERROR_ACCESS_DENIED;
+        return false;
+    }
+    std::string folder = PathName::DriveAndDirectory(path);
+    if (folder.empty()) folder = ".";
+    char temporary[MAX_PATH];
+    if (GetTempFileNameA(folder.c_str(), "bl~", 0, temporary) == 0) {
+        error = GetLastError();
+        return false;
+    }
+    HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool ok = file != INVALID_HANDLE_VALUE;
+    if (ok) {
+        ok = WriteAll(file, bytes.data(), bytes.size()) && FlushFileBuffers(file);
+        if (!ok) error = GetLastError();
+        CloseHandle(file);
+    } else {
+        error = GetLastError();
+    }
+    if (ok) {
+        DWORD flags = MOVEFILE_WRITE_THROUGH | (replaceExisting ? MOVEFILE_REPLACE_EXISTING : 0);
+        ok = MoveFileExA(temporary, path.c_str(), flags) != 0;
+        if (!ok) error = GetLastError();
+    }
+    if (!ok) DeleteFileA(temporary);
+    return ok;
 }
 
-std::unique_ptr<OutputFile> Win32FileSystem::CreateOutputFile(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
-  return std::unique_ptr<OutputFile>(new Win32OutputFile(file));
+std::unique_ptr<OutputFile> Win32FileSystem::CreateOutputFile(const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    return std::unique_ptr<OutputFile>(new Win32OutputFile(file));
 }
 
-bool Win32FileSystem::FileExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+bool Win32FileSystem::FileExists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool Win32FileSystem::MakeDirectory(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
+bool Win32FileSystem::MakeDirectory(const std::string& path)
+{
+    return CreateDirectoryA(path.c_str(), nullptr) != 0;
+}
 
-bool Win32FileSystem::ListFolder(const std::string& pattern, std::vector<FolderItem>& items) {
-  items.clear();
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  do {
-    FolderItem item;
-    item.Name = found.cFileName;
-    item.Folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    item.ReadOnly = (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-    item.Hidden = (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
-    item.System = (found.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
-    items.push_back(item);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  return true;
+bool Win32FileSystem::ListFolder(const std::string& pattern, std::vector<FolderItem>& items)
+{
+    items.clear();
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    do {
+        FolderItem item;
+        item.Name = found.cFileName;
+        item.Folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        item.ReadOnly = (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+        item.Hidden = (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+        item.System = (found.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
+        items.push_back(item);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return true;
 }

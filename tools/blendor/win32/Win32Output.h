@@ -6,6 +6,6 @@
 
 class Win32Output : public SystemOutput {
 public:
-  void ToConsole(const std::string& bytes) override;
-  void ToDebugger(const std::string& text) override;
+    void ToConsole(const std::string& bytes) override;
+    void ToDebugger(const std::string& text) override;
 };
