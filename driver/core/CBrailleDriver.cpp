@@ -179,5 +179,5 @@ void CBrailleDriver::ReportKeys()
         std::snprintf(text, sizeof text, "JFWKEYFUNC Result: %x Routing: %u\r\n", code, routing);
         LogMessage("%s", text);
     }
-    KeyFunc(code | 0x80000000u, routing);
+    CallKeyFunc(code | 0x80000000u, routing);
 }

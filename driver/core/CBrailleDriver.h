@@ -58,6 +58,8 @@ protected:
     void CloseDeviceSteps(bool keepImage = false);
     void DestroyDevice();
     void StorePortText(const char* portText);
+    // Hands a chord to the host's callback.
+    virtual void CallKeyFunc(uint32_t code, uint32_t routing) { KeyFunc(code, routing); }
 
     CBrailleDevice* device = nullptr;
     unsigned char cellImage[kImageSize] = {};

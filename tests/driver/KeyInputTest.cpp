@@ -117,3 +117,21 @@ TEST_F(KeyInputTest, KeysAndOutputShareThePort)
 }
 
 }
+
+namespace {
+
+TEST_F(KeyInputTest, ACallbackWaitingForAnotherThreadThatCallsTheDriverDoesNotHang)
+{
+    // Some hosts hand a key event to another of their threads and wait for it; that thread
+    // may well update the display.
+    auto& display = AttachDisplay();
+    StartHost();
+    Init();
+    EXPECT_EQ(Command("callback-display 1", "callback-display"), "callback-display 1");
+    display.SendRaw({0x1B, 0x24, 0x01, 0x1B, 0x24, 0x00});
+    EXPECT_EQ(NextKey(), "JFWKEYFUNC 0x80000001 0");
+    EXPECT_EQ(host.Expect("callback display"), "callback display 1");
+    EXPECT_TRUE(display.WaitForCells(Cells({0x01})));
+}
+
+}

@@ -25,6 +25,7 @@ enum class HostCommandKind {
     Echo,
     KeyCount,
     Threads,
+    CallbackDisplay,
     Quit,
 };
 

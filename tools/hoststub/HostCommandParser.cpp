@@ -45,6 +45,7 @@ const CommandSyntax kCommands[] = {
     {"echo", HostCommandKind::Echo, Args::Text},
     {"keycount", HostCommandKind::KeyCount, Args::NoArgs},
     {"threads", HostCommandKind::Threads, Args::NoArgs},
+    {"callback-display", HostCommandKind::CallbackDisplay, Args::UInt32},
     {"quit", HostCommandKind::Quit, Args::NoArgs},
 };
 

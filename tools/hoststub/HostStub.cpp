@@ -89,6 +89,23 @@ int JFW_STDCALL HostStub::KeyFunc(uint32_t keyCode, uint32_t routing)
     std::snprintf(line, sizeof line, "JFWKEYFUNC 0x%08X %u", static_cast<unsigned>(keyCode),
                   static_cast<unsigned>(routing));
     self->output_.Line(line);
+    if (self->callbackDisplays_ && self->driver_.Loaded()) {
+        self->callbackCell_ = static_cast<unsigned char>(keyCode);
+        HANDLE thread = CreateThread(nullptr, 0, DisplayFromOtherThread, self, 0, nullptr);
+        if (thread) {
+            bool done = WaitForSingleObject(thread, 5000) == WAIT_OBJECT_0;
+            if (!done) self->output_.Line("callback display hangs");
+            CloseHandle(thread);
+        }
+    }
+    return 0;
+}
+
+DWORD WINAPI HostStub::DisplayFromOtherThread(LPVOID param)
+{
+    HostStub* self = static_cast<HostStub*>(param);
+    int result = self->driver_.Exports().BrlDisplay(&self->callbackCell_, 1);
+    self->output_.Line("callback display " + std::to_string(result));
     return 0;
 }
 
@@ -111,6 +128,10 @@ bool HostStub::Execute(const HostCommand& command)
         return true;
     case HostCommandKind::KeyCount:
         output_.Line("keycount " + std::to_string(keyCalls_));
+        return true;
+    case HostCommandKind::CallbackDisplay:
+        callbackDisplays_ = command.number != 0;
+        output_.Line(std::string("callback-display ") + (callbackDisplays_ ? "1" : "0"));
         return true;
     case HostCommandKind::Threads:
         // Shows whether a driver leaves threads behind (reader, watchdog).

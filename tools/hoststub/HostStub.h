@@ -33,6 +33,7 @@ public:
 private:
     static int JFW_STDCALL KeyFunc(uint32_t keyCode, uint32_t routing);
     static unsigned ThreadCount();
+    static DWORD WINAPI DisplayFromOtherThread(LPVOID self);
 
     bool Execute(const HostCommand& command); // false: quit
     void Load(const std::string& path);
@@ -55,4 +56,8 @@ private:
     bool driverRunning_ = false; // from init until terminate or unload: the timer runs
     DWORD nextTimerTick_ = 0;
     volatile LONG keyCalls_ = 0;
+    // callback-display 1: the key callback waits for another thread that calls BrlDisplay,
+    // as a host does that hands key events to its own threads synchronously.
+    bool callbackDisplays_ = false;
+    unsigned char callbackCell_ = 0;
 };

@@ -47,6 +47,23 @@ CPeltoBrailleDriver::~CPeltoBrailleDriver() = default;
 
 CPeltoBrailleDriver& CPeltoBrailleDriver::TheDriver() { return theDriver; }
 
+CPeltoBrailleDriver::HostCall::HostCall() { CDriverLock::Instance().Enter(); }
+
+CPeltoBrailleDriver::HostCall::~HostCall()
+{
+    std::vector<std::pair<uint32_t, uint32_t>> keys;
+    keys.swap(theDriver.pendingKeys);
+    JFWKEYFUNC keyFunc = theDriver.KeyFunc;
+    CDriverLock::Instance().Leave();
+    for (const auto& key : keys)
+        if (keyFunc) keyFunc(key.first, key.second);
+}
+
+void CPeltoBrailleDriver::CallKeyFunc(uint32_t code, uint32_t routing)
+{
+    pendingKeys.emplace_back(code, routing);
+}
+
 CPeltoSerialDevice* CPeltoBrailleDriver::SerialDevice() const
 {
     return static_cast<CPeltoSerialDevice*>(device);
@@ -93,7 +110,7 @@ void CPeltoBrailleDriver::Terminate()
 {
     // The watchdog may be waiting for the lock: stop it before taking the lock.
     FreeWindow();
-    CDriverLock::Guard guard;
+    HostCall call;
     CloseDevice();
 }
 
@@ -231,7 +248,7 @@ void CPeltoBrailleDriver::FreeWindow()
 
 LRESULT CPeltoBrailleDriver::OnPowerBroadcast(unsigned event)
 {
-    CDriverLock::Guard guard;
+    HostCall call;
     // A reopen after a power event that fails hands the port to the watchdog, and one that
     // succeeds shows the current image at once.
     auto reopen = [this] {
@@ -275,7 +292,7 @@ void CPeltoBrailleDriver::OnPortData(ReadBuffer* buffer)
 {
     if (!buffer) return;
     {
-        CDriverLock::Guard guard;
+        HostCall call;
         uint32_t count = buffer->count <= sizeof buffer->data ? buffer->count : sizeof buffer->data;
         for (uint32_t i = 0; i < count; ++i) ProcessByte(buffer->data[i]);
     }

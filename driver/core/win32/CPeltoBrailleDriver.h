@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <utility>
+#include <vector>
+
 #include "CBrailleDriver.h"
 #include "CJfwDrvReaderThread.h"
 #include "CWatchdog.h"
@@ -18,6 +21,18 @@ public:
     ~CPeltoBrailleDriver() override;
 
     static CPeltoBrailleDriver& TheDriver();
+
+    // A call from the host (an export or the hidden window): holds the driver lock against
+    // the watchdog, and calls the host's key callback only once the lock is given up, so
+    // that a host whose callback waits for another of its threads that calls the driver
+    // does not hang.
+    class HostCall {
+    public:
+        HostCall();
+        ~HostCall();
+        HostCall(const HostCall&) = delete;
+        HostCall& operator=(const HostCall&) = delete;
+    };
     static void SetModuleHandle(HMODULE module) { dllModule = module; }
 
     int Init(const char* portText, JFWKEYFUNC keyFunc) override;
@@ -45,6 +60,9 @@ public:
     int PowerState() const { return powerState; }
     int TimeoutCount() const { return timeoutCount; }
 
+protected:
+    void CallKeyFunc(uint32_t code, uint32_t routing) override;
+
 private:
     static void WatchdogThread();
     bool Reopen();
@@ -55,4 +73,5 @@ private:
     volatile LONG timeoutCount = 0;
     volatile LONG reconnecting = 0;
     CWatchdog watchdog;
+    std::vector<std::pair<uint32_t, uint32_t>> pendingKeys;  // reported, not yet handed over
 };

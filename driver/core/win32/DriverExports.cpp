@@ -2,7 +2,6 @@
 // the device are serialised against the watchdog.
 #include <windows.h>
 
-#include "CDriverLock.h"
 #include "CPeltoBrailleDriver.h"
 #include "DriverLog.h"
 #include "JfwTypes.h"
@@ -26,7 +25,7 @@ uint32_t JFW_CDECL BrlInit(const char* portText, JFWKEYFUNC keyFunc)
 {
     ReadLogSetting();
     if (LogMode) LogMessage("BrlInit: PortInfo: %s", portText ? portText : "");
-    CDriverLock::Guard guard;
+    CPeltoBrailleDriver::HostCall call;
     if (!Driver().Init(portText, keyFunc)) {
         if (LogMode) LogMessage("BrlInit: returns 0");
         return 0;
@@ -46,25 +45,25 @@ int JFW_CDECL BrlTerminate(void)
 
 int JFW_CDECL BrlDisplay(const unsigned char* cells, int32_t count)
 {
-    CDriverLock::Guard guard;
+    CPeltoBrailleDriver::HostCall call;
     return Driver().Display(cells, count);
 }
 
 int JFW_CDECL BrlDisplayStatus(const unsigned char* cells, int32_t count)
 {
-    CDriverLock::Guard guard;
+    CPeltoBrailleDriver::HostCall call;
     return Driver().DisplayStatus(cells, count);
 }
 
 int JFW_CDECL BrlClear(void)
 {
-    CDriverLock::Guard guard;
+    CPeltoBrailleDriver::HostCall call;
     return Driver().Clear();
 }
 
 int JFW_CDECL BrlRefresh(void)
 {
-    CDriverLock::Guard guard;
+    CPeltoBrailleDriver::HostCall call;
     return Driver().Refresh();
 }
 
@@ -73,7 +72,7 @@ int JFW_CDECL BrlSleep(int32_t goToSleep)
     if (LogMode) LogMessage("BrlSleep: entry fGotoSleep: %u", static_cast<unsigned>(goToSleep));
     int result;
     {
-        CDriverLock::Guard guard;
+        CPeltoBrailleDriver::HostCall call;
         result = Driver().Sleep(goToSleep);
     }
     if (LogMode) LogMessage("BrlSleep: returns %u", static_cast<unsigned>(result));
@@ -82,7 +81,7 @@ int JFW_CDECL BrlSleep(int32_t goToSleep)
 
 void JFW_CDECL BrlTimer(void)
 {
-    CDriverLock::Guard guard;
+    CPeltoBrailleDriver::HostCall call;
     Driver().Timer();
 }
 
