@@ -8,18 +8,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" bench
 "$root/scripts/build.sh" win64
 
-prefix=$root/build/win64/wine/prefix
-"$root/scripts/wineprefix.sh" "$prefix" "$root/build/win64/wine/ports"
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-
-# One server for all runs; ended afterwards only if this script started it (a second
-# server for the same prefix exits at once).
-wineserver -p -f >/dev/null 2>&1 &
-server=$!
-sleep 1
-started=0
-if kill -0 "$server" 2>/dev/null; then started=1; fi
-trap 'if [ $started = 1 ]; then wineserver -k >/dev/null 2>&1 || true; fi' EXIT
+. "$root/scripts/wine-session.sh"
+wine_session_start
+trap wine_session_end EXIT
 
 work=$root/build/bench/blendor-work
 rm -rf "$work"

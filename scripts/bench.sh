@@ -19,10 +19,8 @@ if [ "$what" = all ] || [ "$what" = driver ]; then
   echo "== unchanged BrlDisplay (native) =="
   "$root/build/bench/bench/driver/bench_unchanged_display"
   echo "== ska24drv under Wine =="
-  wine_dir="$root/build/win64/wine"
-  export WINEPREFIX="$wine_dir/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  export WINE_PORTS="$wine_dir/ports" WIN64_BUILD_DIR="$root/build/win64" DIST_ROOT="$root/dist"
-  "$root/scripts/wineserver.sh" start "$WINEPREFIX" "$WINE_PORTS"
-  trap '"$root/scripts/wineserver.sh" stop "$WINEPREFIX" "$WINE_PORTS"' EXIT
+  . "$root/scripts/wine-session.sh"
+  wine_session_start
+  trap wine_session_end EXIT
   "$root/build/bench/bench/driver/bench_driver_latency" "${DISPLAY_CHANGES:-1000}" "${KEY_PRESSES:-500}"
 fi

@@ -11,17 +11,9 @@ if [ ! -f "$exe" ]; then
   exit 1
 fi
 
-prefix=$root/build/win64/wine/prefix
-"$root/scripts/wineprefix.sh" "$prefix" "$root/build/win64/wine/ports"
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# A server for this run; ended afterwards only if this script started it (a second
-# server for the same prefix exits at once).
-wineserver -p -f >/dev/null 2>&1 &
-server=$!
-sleep 1
-started=0
-if kill -0 "$server" 2>/dev/null; then started=1; fi
-trap 'if [ $started = 1 ]; then wineserver -k >/dev/null 2>&1 || true; fi' EXIT
+. "$root/scripts/wine-session.sh"
+wine_session_start
+trap wine_session_end EXIT
 
 scratch=$root/build/blendor-example
 rm -rf "$scratch"

@@ -10,14 +10,14 @@ text=${1:-"Hello from the braille driver"}
 "$root/scripts/build.sh" all
 
 wine_dir="$root/build/win64/wine"
-export WINEPREFIX="$wine_dir/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-"$root/scripts/wineprefix.sh" "$WINEPREFIX" "$wine_dir/ports"
+. "$root/scripts/wine-session.sh"
+wine_session_start
 
 work=$(mktemp -d)
 sim_pid=""
 cleanup() {
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
-  wineserver -k >/dev/null 2>&1 || true
+  wine_session_end
   rm -rf "$work"
 }
 trap cleanup EXIT
