@@ -247,6 +247,7 @@ TEST_F(ConnectionTest, AWakeUpThatCannotReopenHandsThePortToTheWatchdog)
 
 TEST_F(ConnectionTest, TheWatchdogLeavesASleepingDisplayAlone)
 {
+    SetLogMode(1);
     auto& display = AttachDisplay();
     StartHost();
     Init();

@@ -1,5 +1,7 @@
 #include "CPeltoBrailleDriver.h"
 
+#include <cstring>
+
 #include "CDriverLock.h"
 #include "CDriverWindow.h"
 #include "CPeltoSerialDevice.h"
@@ -47,10 +49,20 @@ CPeltoBrailleDriver::~CPeltoBrailleDriver() = default;
 
 CPeltoBrailleDriver& CPeltoBrailleDriver::TheDriver() { return theDriver; }
 
-CPeltoBrailleDriver::HostCall::HostCall() { CDriverLock::Instance().Enter(); }
+CPeltoBrailleDriver::HostCall::HostCall()
+{
+    CDriverLock::Instance().Enter();
+    ++theDriver.hostCallDepth;
+}
 
 CPeltoBrailleDriver::HostCall::~HostCall()
 {
+    // A host call inside another (a message dispatched while the driver waits) leaves the
+    // keys to the outer one, which gives up the lock for good.
+    if (--theDriver.hostCallDepth > 0) {
+        CDriverLock::Instance().Leave();
+        return;
+    }
     std::vector<std::pair<uint32_t, uint32_t>> keys;
     keys.swap(theDriver.pendingKeys);
     JFWKEYFUNC keyFunc = theDriver.KeyFunc;
@@ -75,6 +87,7 @@ int CPeltoBrailleDriver::Init(const char* portText, JFWKEYFUNC keyFunc)
     CDriverWindow::Create();
     KeyFunc = keyFunc;
     StorePortText(portText);
+    sleeping = 0;  // a new start is awake, whatever the last run was told
     int opened = InitDevice(PortText);
     SetupDevice(2000);
     if (!opened) StartReconnect();  // no display yet: the watchdog keeps trying
@@ -85,17 +98,29 @@ int CPeltoBrailleDriver::InitDevice(const char* portText)
 {
     if (LogMode) LogMessage("CPeltoBrailleDriver::InitDevice PortInfo: %s", portText ? portText : "");
     if (device || !portText) return 0;
+    CPeltoSerialDevice* opened = OpenDevice(portText);
+    if (!opened) return 0;
+    InstallDevice(opened);
+    return 1;
+}
+
+CPeltoSerialDevice* CPeltoBrailleDriver::OpenDevice(const char* portText)
+{
     CPeltoSerialDevice* opened = new CPeltoSerialDevice(*this, ThisModel());
+    if (opened->Init(portText)) return opened;
+    delete opened;
+    return nullptr;
+}
+
+void CPeltoBrailleDriver::InstallDevice(CPeltoSerialDevice* opened)
+{
     device = opened;
-    int result = opened->Init(portText);
-    if (!result) {
-        DestroyDevice();
-        return 0;
-    }
     InterlockedExchange(&timeoutCount, 0);
     InterlockedExchange(&powerState, 0);
+    // Keys held when the old port closed were let go unseen: the new device's parser
+    // starts afresh, so must the key table, or they would stick to every later chord.
+    ClearKeys();
     opened->LoadDefinitions(dllModule);
-    return result;
 }
 
 int CPeltoBrailleDriver::SetupDevice(int)
@@ -108,10 +133,20 @@ int CPeltoBrailleDriver::SetupDevice(int)
 
 void CPeltoBrailleDriver::Terminate()
 {
+    {
+        // From here no failed send may start a watchdog behind FreeWindow's back.
+        HostCall call;
+        terminating = true;
+    }
     // The watchdog may be waiting for the lock: stop it before taking the lock.
     FreeWindow();
     HostCall call;
     CloseDevice();
+    // A port lost or a display asleep keeps the host's cells; the next run starts blank, so
+    // that the same cells are shown again.
+    std::memset(cellImage, 0, sizeof cellImage);
+    std::memset(shownImage, 0, sizeof shownImage);
+    terminating = false;
 }
 
 void CPeltoBrailleDriver::CloseDevice(bool keepImage) { CloseDeviceSteps(keepImage); }
@@ -146,7 +181,7 @@ void CPeltoBrailleDriver::CountSend(bool written)
 {
     if (written) {
         InterlockedExchange(&timeoutCount, 0);
-    } else if (InterlockedIncrement(&timeoutCount) > kMaxTimeoutCount) {
+    } else if (InterlockedIncrement(&timeoutCount) > kMaxTimeoutCount && !terminating) {
         StartReconnect();
     }
 }
@@ -177,54 +212,66 @@ void CPeltoBrailleDriver::StartReconnect()
     if (!watchdog.Exists()) watchdog.Start(WatchdogThread);
 }
 
-bool CPeltoBrailleDriver::Reopen()
+void CPeltoBrailleDriver::EndReconnect()
 {
-    // Someone else (a wake-up, a power event) may have opened the port meanwhile.
-    if (device) return true;
-    return InitDevice(PortText) != 0;
+    InterlockedExchange(&reconnecting, 0);
+    watchdog.MarkDone();
+    // The display has shown nothing since the port was lost: bring it up to date.
+    Refresh();
 }
 
 void CPeltoBrailleDriver::WatchdogThread()
 {
     CPeltoBrailleDriver& driver = theDriver;
-    for (;;) {
-        if (driver.watchdog.StopRequested(0)) break;
+    bool ended = false;
+    while (!ended && !driver.watchdog.StopRequested(0)) {
+        char port[kPortTextSize];
         bool asleep;
         {
             WatchdogLock lock(driver.watchdog);
             if (!lock) break;
-            asleep = driver.IsSleeping() != 0;
-        }
-        if (asleep) {
-            // The host has put the display to sleep; its wake-up opens the port.
-            if (driver.watchdog.StopRequested(kReopenIntervalMs)) break;
-            continue;
-        }
-        if (LogMode) LogMessage("T:%u Versuch Schnittstelle wieder zu \xF6" "ffnen\n", static_cast<unsigned>(GetTickCount()));
-        DWORD started = GetTickCount();
-        {
-            WatchdogLock lock(driver.watchdog);
-            if (!lock) break;
-            if (driver.Reopen()) {
-                DWORD now = GetTickCount();
-                if (LogMode)
-                    LogMessage("T:%u Schnittstelle wieder ge\xF6" "ffnet Zeit: %u\n", static_cast<unsigned>(now),
-                               static_cast<unsigned>(now - started));
-                driver.FlushInput();
-                InterlockedExchange(&driver.reconnecting, 0);
-                driver.watchdog.MarkDone();
-                // The display has shown nothing since the port was lost: bring it up to date.
-                driver.Refresh();
+            if (driver.device) {
+                // Opened meanwhile by a wake-up, a power event or BrlInit, whose own image
+                // went nowhere while the reconnect was still on.
+                driver.EndReconnect();
+                ended = true;
                 break;
             }
+            // The host has put the display to sleep: its wake-up opens the port.
+            asleep = driver.sleeping != 0;
+            std::memcpy(port, driver.PortText, sizeof port);
         }
-        DWORD now = GetTickCount();
-        if (LogMode)
-            LogMessage("T:%u Schnittstelle kann nicht ge\xF6" "ffnet werden Zeit: %u\n", static_cast<unsigned>(now),
-                       static_cast<unsigned>(now - started));
+        if (!asleep) {
+            DWORD started = GetTickCount();
+            if (LogMode) {
+                LogMessage("T:%u Versuch Schnittstelle wieder zu \xF6" "ffnen\n", static_cast<unsigned>(started));
+                LogMessage("CPeltoBrailleDriver::InitDevice PortInfo: %s", port);
+            }
+            // Opened without the lock: a port that is slow to answer must not stall the host.
+            CPeltoSerialDevice* opened = driver.OpenDevice(port);
+            DWORD now = GetTickCount();
+            if (!opened && LogMode)
+                LogMessage("T:%u Schnittstelle kann nicht ge\xF6" "ffnet werden Zeit: %u\n", static_cast<unsigned>(now),
+                           static_cast<unsigned>(now - started));
+            if (opened) {
+                WatchdogLock lock(driver.watchdog);
+                if (lock && !driver.device && !driver.sleeping) {
+                    driver.InstallDevice(opened);
+                    opened = nullptr;
+                    if (LogMode)
+                        LogMessage("T:%u Schnittstelle wieder ge\xF6" "ffnet Zeit: %u\n", static_cast<unsigned>(now),
+                                   static_cast<unsigned>(now - started));
+                    driver.FlushInput();
+                    driver.EndReconnect();
+                    ended = true;
+                }
+            }
+            delete opened;  // not wanted any more: asleep, opened elsewhere or stopping
+            if (ended) break;
+        }
         if (driver.watchdog.StopRequested(kReopenIntervalMs)) break;
     }
-    {
+    if (!ended) {
         WatchdogLock lock(driver.watchdog);  // stopped: FreeWindow clears the flag itself
         InterlockedExchange(&driver.reconnecting, 0);
         driver.watchdog.MarkDone();
@@ -252,6 +299,7 @@ LRESULT CPeltoBrailleDriver::OnPowerBroadcast(unsigned event)
     // A reopen after a power event that fails hands the port to the watchdog, and one that
     // succeeds shows the current image at once.
     auto reopen = [this] {
+        if (sleeping) return;  // the host's wake-up opens the port
         if (InitDevice(PortText)) {
             Refresh();
         } else if (!reconnecting) {
@@ -290,7 +338,7 @@ LRESULT CPeltoBrailleDriver::OnPowerBroadcast(unsigned event)
 
 void CPeltoBrailleDriver::OnPortData(ReadBuffer* buffer)
 {
-    if (!buffer) return;
+    if (!buffer || !CJfwDrvReaderThread::Claim(buffer)) return;
     {
         HostCall call;
         uint32_t count = buffer->count <= sizeof buffer->data ? buffer->count : sizeof buffer->data;

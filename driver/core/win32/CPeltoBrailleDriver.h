@@ -65,7 +65,10 @@ protected:
 
 private:
     static void WatchdogThread();
-    bool Reopen();
+    // Opens a new device on the port without making it the driver's; null on failure.
+    CPeltoSerialDevice* OpenDevice(const char* portText);
+    void InstallDevice(CPeltoSerialDevice* opened);
+    void EndReconnect();
     CPeltoSerialDevice* SerialDevice() const;
 
     static HMODULE dllModule;
@@ -73,5 +76,7 @@ private:
     volatile LONG timeoutCount = 0;
     volatile LONG reconnecting = 0;
     CWatchdog watchdog;
+    bool terminating = false;
+    int hostCallDepth = 0;
     std::vector<std::pair<uint32_t, uint32_t>> pendingKeys;  // reported, not yet handed over
 };

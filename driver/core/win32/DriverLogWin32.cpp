@@ -28,8 +28,9 @@ bool HostFilePath(const char* name, const char* extension, char* path)
     if (n == 0 || n >= sizeof program) return false;
     char drive[_MAX_DRIVE], dir[_MAX_DIR], base[_MAX_FNAME], ext[_MAX_EXT];
     _splitpath(program, drive, dir, base, ext);
-    _makepath(path, drive, dir, name, extension);
-    return true;
+    // The file's name may be longer than the program's: a path that does not fit is none.
+    int length = std::snprintf(path, MAX_PATH, "%s%s%s.%s", drive, dir, name, extension);
+    return length > 0 && length < MAX_PATH;
 }
 
 void AppendToFile(const char* message)

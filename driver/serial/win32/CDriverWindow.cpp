@@ -10,9 +10,13 @@ namespace {
 void DestroyWithQueuedInput(HWND hwnd)
 {
     MSG message;
-    while (PeekMessageA(&message, hwnd, WM_PORTDATA, WM_PORTDATA, PM_REMOVE))
-        delete reinterpret_cast<ReadBuffer*>(message.lParam);
-    DestroyWindow(hwnd);
+    while (PeekMessageA(&message, hwnd, WM_PORTDATA, WM_PORTDATA, PM_REMOVE)) {
+        ReadBuffer* buffer = reinterpret_cast<ReadBuffer*>(message.lParam);
+        if (CJfwDrvReaderThread::Claim(buffer)) delete buffer;
+    }
+    // Only the window's own thread can destroy it; from another thread the window stays,
+    // and must not call into this DLL once it is unloaded.
+    if (!DestroyWindow(hwnd)) SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefWindowProcA));
 }
 }
 
@@ -30,7 +34,10 @@ HWND CDriverWindow::Create()
     windowClass.hInstance = host;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     windowClass.lpszClassName = kClassName;
-    RegisterClassA(&windowClass);  // fails quietly when the class exists
+    // A class left behind by an earlier load of a driver would point at code that is gone;
+    // while windows of it exist this fails quietly, and so does the registration then.
+    UnregisterClassA(kClassName, host);
+    RegisterClassA(&windowClass);
     window = CreateWindowExA(0, kClassName, kClassName, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, host, nullptr);
     // The class belongs to the host program and may have been registered by another

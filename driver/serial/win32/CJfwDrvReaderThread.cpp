@@ -1,12 +1,35 @@
 #include "CJfwDrvReaderThread.h"
 
 #include <new>
+#include <set>
 
 namespace {
 constexpr DWORD kStopTimeoutMs = 2000;
 constexpr DWORD kRetryMs = 20;
 // While stopping, a read the thread has just started is cancelled again at this interval.
 constexpr DWORD kCancelIntervalMs = 25;
+
+// Buffers posted to a window and not yet taken.
+struct InFlight {
+    CRITICAL_SECTION section;
+    std::set<ReadBuffer*> buffers;
+    InFlight() { InitializeCriticalSection(&section); }
+    ~InFlight() { DeleteCriticalSection(&section); }
+};
+InFlight& Posted()
+{
+    static InFlight posted;
+    return posted;
+}
+}
+
+bool CJfwDrvReaderThread::Claim(ReadBuffer* buffer)
+{
+    InFlight& posted = Posted();
+    EnterCriticalSection(&posted.section);
+    bool known = posted.buffers.erase(buffer) != 0;
+    LeaveCriticalSection(&posted.section);
+    return known;
 }
 
 CJfwDrvReaderThread::CJfwDrvReaderThread() = default;
@@ -77,7 +100,12 @@ DWORD WINAPI CJfwDrvReaderThread::Entry(LPVOID self)
 
 void CJfwDrvReaderThread::Post(ReadBuffer* buffer)
 {
-    if (!PostMessageA(targetWindow, messageNumber, 0, reinterpret_cast<LPARAM>(buffer))) delete buffer;
+    InFlight& posted = Posted();
+    EnterCriticalSection(&posted.section);
+    posted.buffers.insert(buffer);
+    LeaveCriticalSection(&posted.section);
+    if (!PostMessageA(targetWindow, messageNumber, 0, reinterpret_cast<LPARAM>(buffer)) && Claim(buffer))
+        delete buffer;
 }
 
 void CJfwDrvReaderThread::Run()

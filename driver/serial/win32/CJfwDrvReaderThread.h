@@ -24,6 +24,10 @@ public:
     bool Start(HWND window, HANDLE port, UINT message);
     bool Stop();
 
+    // The window may take a posted buffer only if a reader thread posted it: the window
+    // can be reached by messages from anywhere. True (once) for a buffer still in flight.
+    static bool Claim(ReadBuffer* buffer);
+
 private:
     static DWORD WINAPI Entry(LPVOID self);
     void Run();

@@ -24,7 +24,10 @@ void CWatchdog::Join()
 bool CWatchdog::Start(Routine routine)
 {
     if (Exists()) return true;
-    Join();  // a done thread has at most its last log line left to write
+    // A done thread has at most its last log line left to write; the stop request ends
+    // anything else it might still wait for.
+    SetEvent(stopEvent);
+    Join();
     ResetEvent(stopEvent);
     InterlockedExchange(&done, 0);
     unsigned id = 0;

@@ -1,0 +1,155 @@
+// The host's calls in orders that come up in real life: terminate with the port gone, sleep
+// around a suspend, keys let go while the port was closed, init again without terminate.
+#include <chrono>
+#include <thread>
+
+#include "WineDriverFixture.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class LifecycleTest : public WineDriverTest {
+protected:
+    std::string Show(int value)
+    {
+        char command[32];
+        std::snprintf(command, sizeof command, "display %02X", value);
+        return Command(command, "BrlDisplay");
+    }
+};
+
+TEST_F(LifecycleTest, TerminateWhileSendsFailLeavesNoWatchdogBehind)
+{
+    // The blanking frame of BrlTerminate is the sixth failed send in a row.
+    SetLogMode(1);
+    auto& display = AttachDisplay();
+    StartHost();
+    std::string before = Command("threads", "threads");
+    Init();
+    Show(1);
+    ASSERT_TRUE(display.WaitForCells(Cells({1})));
+    display.Unplug();
+    for (int i = 2; i <= 6; ++i) EXPECT_EQ(Show(i), "BrlDisplay 0");
+    EXPECT_EQ(Command("terminate", "BrlTerminate"), "BrlTerminate 0");
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(Command("threads", "threads"), before) << "a thread outlives BrlTerminate";
+    std::string log = ReadLog();
+    std::size_t returned = log.find("BrlTerminate: returns 0");
+    ASSERT_NE(returned, std::string::npos);
+    EXPECT_EQ(log.find("Versuch Schnittstelle", returned), std::string::npos) << log.substr(returned);
+}
+
+TEST_F(LifecycleTest, TheSameCellsAreShownAfterTerminateAndInitAgain)
+{
+    auto& display = AttachDisplay();
+    StartHost();
+    Init();
+    Show(1);
+    ASSERT_TRUE(display.WaitForCells(Cells({1})));
+    display.Unplug();
+    for (int i = 2; i <= 7; ++i) Show(i);  // the port is lost with 7 in the image
+    EXPECT_EQ(Command("terminate", "BrlTerminate"), "BrlTerminate 0");
+    display.Plug();
+    Init();
+    ASSERT_TRUE(display.WaitForStartupCommands());
+    EXPECT_EQ(Show(7), "BrlDisplay 1");
+    EXPECT_TRUE(display.WaitForCells(Cells({7})));
+}
+
+TEST_F(LifecycleTest, AResumeWhileAsleepKeepsTheDisplayDark)
+{
+    auto& display = AttachDisplay();
+    StartHost();
+    Init();
+    Show(1);
+    ASSERT_TRUE(display.WaitForCells(Cells({1})));
+    EXPECT_EQ(Command("sleep 1", "BrlSleep"), "BrlSleep 1");
+    ASSERT_TRUE(display.WaitForCells(Cells({})));
+    Show(2);
+    EXPECT_EQ(Command("power 0", "power"), "power 0 1");
+    EXPECT_EQ(Command("power 7", "power"), "power 7 0");
+    Show(3);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(display.Cells(), Cells({})) << "asleep, the display shows nothing";
+    EXPECT_EQ(Command("sleep 0", "BrlSleep"), "BrlSleep 1");
+    EXPECT_TRUE(display.WaitForCells(Cells({3})));
+}
+
+TEST_F(LifecycleTest, AKeyLetGoWhileAsleepDoesNotStickToLaterChords)
+{
+    auto& display = AttachDisplay();
+    StartHost();
+    Init();
+    ASSERT_TRUE(display.WaitForStartupCommands());
+    display.SendRaw({0x1B, 0x24, 0x03});
+    std::this_thread::sleep_for(100ms);
+    display.SendRaw({0x1B, 0x24, 0x02});
+    EXPECT_EQ(NextKey(), "JFWKEYFUNC 0x80000102 0");
+    EXPECT_EQ(Command("sleep 1", "BrlSleep"), "BrlSleep 1");
+    display.SendRaw({0x1B, 0x24, 0x00});  // let go while the port is closed
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(Command("sleep 0", "BrlSleep"), "BrlSleep 1");
+    std::this_thread::sleep_for(200ms);
+    display.SendRaw({0x1B, 0x24, 0x04});
+    std::this_thread::sleep_for(100ms);
+    display.SendRaw({0x1B, 0x24, 0x00});
+    EXPECT_EQ(NextKey(), "JFWKEYFUNC 0x80000003 0");
+}
+
+TEST_F(LifecycleTest, InitAfterTerminateWhileAsleepIsAwake)
+{
+    auto& display = AttachDisplay();
+    StartHost();
+    Init();
+    EXPECT_EQ(Command("sleep 1", "BrlSleep"), "BrlSleep 1");
+    EXPECT_EQ(Command("terminate", "BrlTerminate"), "BrlTerminate 0");
+    Init();
+    Show(1);
+    ASSERT_TRUE(display.WaitForCells(Cells({1})));
+    EXPECT_EQ(Command("sleep 1", "BrlSleep"), "BrlSleep 1");
+    EXPECT_TRUE(display.WaitForCells(Cells({}))) << "BrlSleep 1 is not ignored after a new BrlInit";
+    EXPECT_EQ(Command("sleep 0", "BrlSleep"), "BrlSleep 1");
+    display.Unplug();
+    for (int i = 2; i <= 7; ++i) Show(i);
+    display.Plug();
+    EXPECT_TRUE(display.WaitForCells(Cells({7}))) << "the watchdog reopens";
+}
+
+TEST_F(LifecycleTest, APortMissingAtInitAfterASleepingRunIsReopened)
+{
+    auto& display = AttachDisplay();
+    StartHost();
+    Init();
+    EXPECT_EQ(Command("sleep 1", "BrlSleep"), "BrlSleep 1");
+    EXPECT_EQ(Command("terminate", "BrlTerminate"), "BrlTerminate 0");
+    DetachDisplay();
+    Init();
+    Command("display 05", "BrlDisplay");
+    std::this_thread::sleep_for(500ms);
+    auto& again = AttachDisplay();
+    EXPECT_TRUE(again.WaitForCells(Cells({5})));
+    (void)display;
+}
+
+TEST_F(LifecycleTest, InitAgainWithoutTerminateReopensAndKeepsTheCells)
+{
+    auto& display = AttachDisplay();
+    StartHost();
+    std::string before = Command("threads", "threads");
+    Init();
+    Show(1);
+    ASSERT_TRUE(display.WaitForCells(Cells({1})));
+    EXPECT_EQ(Init(), 24u);
+    std::size_t frames = display.FrameCount(displaysim::FrameKind::Cells);
+    ASSERT_TRUE(display.WaitForCellFrames(frames + 1));
+    EXPECT_TRUE(display.WaitForCells(Cells({1})));
+    Show(2);
+    EXPECT_TRUE(display.WaitForCells(Cells({2})));
+    display.SendRaw({0x1B, 0x24, 0x01, 0x1B, 0x24, 0x00});
+    EXPECT_EQ(NextKey(), "JFWKEYFUNC 0x80000001 0");
+    EXPECT_EQ(Command("terminate", "BrlTerminate"), "BrlTerminate 0");
+    EXPECT_EQ(Command("threads", "threads"), before);
+}
+
+}
