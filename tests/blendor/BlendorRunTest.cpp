@@ -91,6 +91,81 @@ TEST_F(BlendorRun, ALockedDestinationIsNeitherReadNorWritten)
     EXPECT_NE(Log().find("! Fehler 0x20 beim Oeffnen der Inidatei Z:\\prog\\d.ini!"), std::string::npos);
 }
 
+TEST_F(BlendorRun, ADestinationThatIsNotTextIsKeptAsItIs)
+{
+    // UTF-16 (or any file with zero bytes) would be cut at the first zero byte and the
+    // rewrite would drop everything behind it; a locked file would be replaced by the added
+    // entries alone.
+    const std::string utf16("\xFF\xFE[\0B\0]\0\r\0\n\0m\0=\0\x31\0", 18);
+    struct Case {
+        const char* name;
+        std::string content;
+        bool locked;
+    } cases[] = {{"utf-16", utf16, false}, {"locked", "[B]\r\nm=1\r\n", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFileSystem files;
+        MemoryProfileStore profile;
+        CapturingOutput output;
+        files.Files[kDir + "ctl.txt"] =
+            "[MERGE]\r\nSrc:s.ini;Dest:d.ini\r\nSrc:s.ini;Dest:d.ini;Flags:WriteWithIniFunctions\r\n";
+        files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n[B]\r\nm=2\r\n";
+        files.Files[kDir + "d.ini"] = c.content;
+        if (c.locked) files.Locked.insert(kDir + "d.ini");
+        Blendor blendor(files, profile, output);
+        blendor.Run(kProgram, {"ctl.txt"});
+        EXPECT_EQ(files.Files[kDir + "d.ini"], c.content);
+        EXPECT_TRUE(profile.Calls.empty()) << "nor changed entry by entry";
+        EXPECT_NE(
+            output.Console.find("! Zieldatei Z:\\prog\\d.ini nicht als Text gelesen, sie bleibt unver\x84ndert!\r\n"),
+            std::string::npos)
+            << output.Console;
+        EXPECT_NE(files.Files[kDir + "ctl.log"].find("! Zieldatei Z:\\prog\\d.ini nicht als Text gelesen, sie bleibt "
+                                                     "unveraendert!\r\n"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(BlendorRun, AnEmptyOrMissingDestinationIsStillWritten)
+{
+    Files.Files[kDir + "ctl.txt"] = "[MERGE]\r\nSrc:s.ini;Dest:empty.ini\r\nSrc:s.ini;Dest:new.ini\r\n";
+    Files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n";
+    Files.Files[kDir + "empty.ini"] = "";
+    Run({"ctl.txt"});
+    EXPECT_EQ(Files.Files[kDir + "empty.ini"], "\r\n[A]\r\nk=1\r\n");
+    EXPECT_EQ(Files.Files[kDir + "new.ini"], "\r\n[A]\r\nk=1\r\n");
+}
+
+TEST_F(BlendorRun, VariablesThatKeepDoublingEndTheLineNotTheRun)
+{
+    std::string variables = "[VARIABLES]\r\n";
+    for (int i = 1; i < 24; ++i)
+        variables += "V" + std::to_string(i) + "=%V" + std::to_string(i + 1) + "%%V" + std::to_string(i + 1) + "%\r\n";
+    variables += "V24=x\r\n";
+    Files.Files[kDir + "ctl.txt"] = variables + "[MERGE]\r\nSrc:%V1%;Dest:d.ini\r\nSrc:s.ini;Dest:ok.ini\r\n";
+    Files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n";
+    for (int i = 1; i <= 24; ++i) {
+        std::string next = "%V" + std::to_string(i + 1) + "%";
+        Profile.Sections["VARIABLES"] += "V" + std::to_string(i) + "=" + (i < 24 ? next + next : "x") + '\0';
+    }
+    EXPECT_EQ(Run({"ctl.txt"}), 0);
+    EXPECT_NE(Log().find("! Zeile nach Variablenersetzung zu lang (mehr als 32768 Zeichen) in Steuerdatei Zeile 27!"),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(Files.Files.count(kDir + "d.ini"), 0u);
+    EXPECT_EQ(Files.Files[kDir + "ok.ini"], "\r\n[A]\r\nk=1\r\n");
+}
+
+TEST_F(BlendorRun, AControlFileNamedLikeItsLogIsReadNotOverwritten)
+{
+    const std::string control = "[MERGE]\r\nSrc:s.ini;Dest:d.ini\r\n";
+    Files.Files[kDir + "steuer.LOG"] = control;
+    Files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n";
+    Run({"steuer.LOG"});
+    EXPECT_EQ(Files.Files[kDir + "steuer.LOG"], control);
+    EXPECT_EQ(Files.Files[kDir + "d.ini"], "\r\n[A]\r\nk=1\r\n");
+}
+
 TEST_F(BlendorRun, WithoutALogTheRunGoesOn)
 {
     Files.Files[kDir + "ctl.txt"] = "[MERGE]\r\nSrc:s.ini;Dest:d.ini\r\n";

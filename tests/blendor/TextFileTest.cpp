@@ -69,7 +69,7 @@ TEST(TextFile, RewindKeepsCountingLines)
     file.Rewind();
     ASSERT_TRUE(file.ReadLine(line));
     EXPECT_EQ(line, "a");
-    EXPECT_GT(file.LineNumber(), 2);
+    EXPECT_EQ(file.LineNumber(), 4) << "the count goes on: 1, 2, the end (3), then a again";
 }
 
 TEST(TextFile, ClosedFileGivesNoLines)

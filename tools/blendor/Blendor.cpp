@@ -46,8 +46,10 @@ void Blendor::OpenLog()
 {
     PathParts parts = PathName::Split(ControlPath);
     const std::string logPath = parts.Drive + parts.Directory + parts.BaseName + ".log";
-    // Without a log the run goes on silently.
-    if (!PathName::TooLong(logPath)) Report.AttachLog(Files.CreateOutputFile(logPath));
+    // Without a log the run goes on silently. A control file named like its own log would
+    // be overwritten before it is read: it then runs without a log.
+    if (PathName::TooLong(logPath) || TextTools::EqualsNoCase(logPath, ControlPath)) return;
+    Report.AttachLog(Files.CreateOutputFile(logPath));
 }
 
 void Blendor::ListArguments(const std::vector<std::string>& arguments)
@@ -135,10 +137,24 @@ void Blendor::ProcessControlFile()
     control.Close();
 }
 
+std::optional<MergeLine> Blendor::SubstitutedLine(const std::string& text)
+{
+    std::optional<std::string> substituted = Variables.Substitute(text);
+    if (!substituted) {
+        const unsigned limit = static_cast<unsigned>(VariableList::kSubstitutedLimit);
+        Report.Print(Msg::ConLineTooLong, limit, Context.ControlLine);
+        Report.Log(Msg::LogLineTooLong, limit, Context.ControlLine);
+        return std::nullopt;
+    }
+    return MergeLine::Parse(*substituted);
+}
+
 void Blendor::RunMergeLine(const std::string& text)
 {
     if (text.empty()) return;
-    MergeLine line = MergeLine::Parse(Variables.Substitute(text));
+    std::optional<MergeLine> substituted = SubstitutedLine(text);
+    if (!substituted) return;
+    MergeLine& line = *substituted;
     if (!line.IsValid()) {
         line.ReportInvalid(Report);
         return;
@@ -163,7 +179,9 @@ void Blendor::RunMergeLine(const std::string& text)
 void Blendor::RunClassIniLine(const std::string& text)
 {
     Report.Log(Msg::LogClassIniLine, text.c_str());
-    MergeLine line = MergeLine::Parse(Variables.Substitute(text));
+    std::optional<MergeLine> substituted = SubstitutedLine(text);
+    if (!substituted) return;
+    MergeLine& line = *substituted;
     if (!line.IsValid()) {
         line.ReportInvalid(Report);
         return;
@@ -174,7 +192,9 @@ void Blendor::RunClassIniLine(const std::string& text)
 void Blendor::RunSettingsIniLine(const std::string& text)
 {
     Report.Log(Msg::LogSettingsIniLine, text.c_str());
-    MergeLine line = MergeLine::Parse(Variables.Substitute(text));
+    std::optional<MergeLine> substituted = SubstitutedLine(text);
+    if (!substituted) return;
+    MergeLine& line = *substituted;
     if (!line.IsValid()) {
         line.ReportInvalid(Report);
         return;

@@ -2,11 +2,13 @@
 // The merge tool's run: start-up texts, control file and log paths, variables, and the
 // loop over the control file that hands every line to its kind of merge.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "FileSystem.h"
 #include "MergeContext.h"
+#include "MergeLine.h"
 #include "ProfileStore.h"
 #include "Reporter.h"
 #include "SystemOutput.h"
@@ -33,6 +35,8 @@ private:
     void ProcessControlFile();
     void RunClassIniLine(const std::string& text);
     void RunSettingsIniLine(const std::string& text);
+    // The line with the variables replaced, parsed; nothing (and a report) when too long.
+    std::optional<MergeLine> SubstitutedLine(const std::string& text);
     static LineKind KindOfSection(const std::string& name);
 
     FileSystem& Files;

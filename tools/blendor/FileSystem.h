@@ -43,6 +43,9 @@ public:
     // True when the attributes of the path can be read.
     virtual bool FileExists(const std::string& path) = 0;
 
+    // True when the path is a file that is not empty (whether or not it can be read).
+    virtual bool HoldsData(const std::string& path) = 0;
+
     // Creates one folder; failures are the caller's to ignore.
     virtual bool MakeDirectory(const std::string& path) = 0;
 

@@ -80,6 +80,12 @@ constexpr const char* TraceDeleteSection = "SD %u RD %u : Delete Section %s Key 
 // so, and a path that would not fit the system's limit is never cut and used.
 constexpr const char* ConIniWriteError = "! Fehler %#x beim Schreiben der Inidatei %s!\r\n";
 constexpr const char* LogIniWriteError = "! Fehler %#x beim Schreiben der Inidatei %s!";
+constexpr const char* ConDestinationKept = "! Zieldatei %s nicht als Text gelesen, sie bleibt unverändert!\r\n";
+constexpr const char* LogDestinationKept = "! Zieldatei %s nicht als Text gelesen, sie bleibt unveraendert!";
+constexpr const char* ConLineTooLong =
+    "! Zeile nach Variablenersetzung zu lang (mehr als %u Zeichen) in Steuerdatei Zeile %u!\r\n";
+constexpr const char* LogLineTooLong =
+    "! Zeile nach Variablenersetzung zu lang (mehr als %u Zeichen) in Steuerdatei Zeile %u!";
 constexpr const char* ConPathTooLong = "! Pfad zu lang (%u Zeichen, höchstens %u) in Steuerdatei Zeile %u: %s!\r\n";
 constexpr const char* LogPathTooLong = "! Pfad zu lang (%u Zeichen, hoechstens %u) in Steuerdatei Zeile %u: %s!";
 

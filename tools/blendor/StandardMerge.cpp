@@ -36,7 +36,14 @@ StandardMerge::Result StandardMerge::Run(const MergeLine& line)
     IniList source;
     IniList destination;
     ReadIni(*line.Src, source);
-    ReadIni(dest, destination);
+    // A destination that holds data but could not be read as text (locked, unreadable,
+    // too large, UTF-16 or binary) would be replaced by the added entries alone, or
+    // wrongly changed entry by entry: it is left as it is.
+    if (!ReadIni(dest, destination) && Context.Files.HoldsData(dest)) {
+        Context.Report.Print(Msg::ConDestinationKept, dest.c_str());
+        Context.Report.Log(Msg::LogDestinationKept, dest.c_str());
+        return NotDone;
+    }
 
     TextFile rules;
     uint32_t error = 0;
@@ -115,7 +122,7 @@ StandardMerge::Result StandardMerge::RunExpanded(const MergeLine& line, const st
     return Run(copy);
 }
 
-void StandardMerge::ReadIni(const std::string& path, IniList& list)
+bool StandardMerge::ReadIni(const std::string& path, IniList& list)
 {
     list.Clear();
     TextFile file;
@@ -124,9 +131,10 @@ void StandardMerge::ReadIni(const std::string& path, IniList& list)
     if (!file.Open(Context.Files, path, error)) {
         Context.Report.Print(Msg::ConIniFileError, error, path.c_str());
         Context.Report.Log(Msg::LogIniFileError, error, path.c_str());
-        return;
+        return false;
     }
     IniFormat::Load(file, list);
+    return !file.CutAtZero();
 }
 
 void StandardMerge::WriteDestination(const std::string& path, const IniList& list)

@@ -23,7 +23,8 @@ private:
     Result ExpandFolders(const MergeLine& line, const PathParts& dest, size_t wildcardAt);
     Result ExpandFiles(const MergeLine& line, const PathParts& dest);
     Result RunExpanded(const MergeLine& line, const std::string& dest);
-    void ReadIni(const std::string& path, IniList& list);
+    // False when the file was not read, or not whole (a zero byte in it).
+    bool ReadIni(const std::string& path, IniList& list);
     void WriteDestination(const std::string& path, const IniList& list);
 
     MergeContext& Context;

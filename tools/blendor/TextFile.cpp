@@ -12,7 +12,8 @@ bool TextFile::Open(FileSystem& files, const std::string& path, uint32_t& error)
 void TextFile::Assign(std::string bytes)
 {
     size_t zero = bytes.find('\0');
-    if (zero != std::string::npos) bytes.resize(zero);
+    ZeroCut = zero != std::string::npos;
+    if (ZeroCut) bytes.resize(zero);
     Text = std::move(bytes);
     Cursor = 0;
     Line = 0;

@@ -17,6 +17,8 @@ public:
     bool Open(FileSystem& files, const std::string& path, uint32_t& error);
     void Assign(std::string bytes);
     void EndLinesAtLf(bool on) { LfEndsLines = on; }
+    // True when a zero byte ended the text before the end of the file.
+    bool CutAtZero() const { return ZeroCut; }
 
     // The next line, whole, or at most capacity - 1 bytes of it (the rest is skipped).
     // False at the end of the text.
@@ -33,4 +35,5 @@ private:
     unsigned PendingIncrement = 1;
     bool Reading = false;
     bool LfEndsLines = false;
+    bool ZeroCut = false;
 };

@@ -32,7 +32,7 @@ void VariableList::Add(const std::string& name, const std::string& value)
     Variables.push_back(Variable{"%" + name + "%", value});
 }
 
-std::string VariableList::Substitute(const std::string& text) const
+std::optional<std::string> VariableList::Substitute(const std::string& text) const
 {
     std::string result = text;
     for (const Variable& variable : Variables) {
@@ -41,6 +41,7 @@ std::string VariableList::Substitute(const std::string& text) const
             size_t found = result.find(variable.Pattern, from);
             if (found == std::string::npos) break;
             result.replace(found, variable.Pattern.size(), variable.Value);
+            if (result.size() > kSubstitutedLimit) return std::nullopt;
             from = found + variable.Value.size();
         }
     }

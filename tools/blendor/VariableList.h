@@ -2,6 +2,7 @@
 // Text variables: "%name%" in a merge line is replaced by the value. Command-line
 // definitions come first, so they win over the control file's.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,16 @@ public:
     void Add(const std::string& name, const std::string& value);
     size_t Count() const { return Variables.size(); }
 
+    // A line that grows past this while variables are replaced is not used: values that
+    // refer to each other can double it again and again.
+    static constexpr size_t kSubstitutedLimit = 32768;
+
     // Each variable in list order replaces every occurrence of its pattern. The search goes
     // on after the inserted value, so a value that holds its own pattern cannot loop; the
-    // patterns of later variables in a value are still replaced.
-    std::string Substitute(const std::string& text) const;
+    // patterns of later variables in a value are still replaced. (An occurrence that an
+    // inserted value forms together with the text before it is not looked for again.)
+    // Nothing when the line would grow past kSubstitutedLimit.
+    std::optional<std::string> Substitute(const std::string& text) const;
 
 private:
     std::vector<Variable> Variables;

@@ -15,13 +15,28 @@ private:
 };
 
 // '*' matches any run of characters, '?' one; letter case is ignored as on Windows.
+// Linear: on a failed match only the last '*' takes one more character.
 bool Matches(const char* pattern, const char* name)
 {
-    if (*pattern == '\0') return *name == '\0';
-    if (*pattern == '*') return Matches(pattern + 1, name) || (*name != '\0' && Matches(pattern, name + 1));
-    if (*name == '\0') return false;
-    if (*pattern != '?' && TextTools::FoldAscii(*pattern) != TextTools::FoldAscii(*name)) return false;
-    return Matches(pattern + 1, name + 1);
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*name != '\0') {
+        if (*pattern == '*') {
+            star = pattern++;
+            resume = name;
+        } else if (*pattern != '\0' &&
+                   (*pattern == '?' || TextTools::FoldAscii(*pattern) == TextTools::FoldAscii(*name))) {
+            ++pattern;
+            ++name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*') ++pattern;
+    return *pattern == '\0';
 }
 
 } // namespace
@@ -72,6 +87,12 @@ std::unique_ptr<OutputFile> MemoryFileSystem::CreateOutputFile(const std::string
 bool MemoryFileSystem::FileExists(const std::string& path)
 {
     return Files.count(path) || Folders.count(path);
+}
+
+bool MemoryFileSystem::HoldsData(const std::string& path)
+{
+    auto file = Files.find(path);
+    return file != Files.end() && !file->second.empty();
 }
 
 bool MemoryFileSystem::MakeDirectory(const std::string& path)

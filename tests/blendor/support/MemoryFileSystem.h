@@ -26,6 +26,7 @@ public:
     bool StoreFile(const std::string& path, const std::string& bytes, bool replaceExisting, uint32_t& error) override;
     std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path) override;
     bool FileExists(const std::string& path) override;
+    bool HoldsData(const std::string& path) override;
     bool MakeDirectory(const std::string& path) override;
     bool ListFolder(const std::string& pattern, std::vector<FolderItem>& items) override;
 };

@@ -20,30 +20,26 @@ bool WriteAll(HANDLE file, const char* data, size_t size)
     return true;
 }
 
-// The log: written in blocks, so that a long trace does not cost one system call a line.
+// The log: every line goes to the file at once, so that the log of a run that is cut
+// short holds everything up to that point.
 class Win32OutputFile : public OutputFile {
 public:
     explicit Win32OutputFile(HANDLE file) : File(file) {}
-    ~Win32OutputFile() override
-    {
-        Flush();
-        CloseHandle(File);
-    }
-    void Write(const std::string& bytes) override
-    {
-        Pending += bytes;
-        if (Pending.size() >= 0x10000) Flush();
-    }
+    ~Win32OutputFile() override { CloseHandle(File); }
+    void Write(const std::string& bytes) override { WriteAll(File, bytes.data(), bytes.size()); }
 
 private:
-    void Flush()
-    {
-        WriteAll(File, Pending.data(), Pending.size());
-        Pending.clear();
-    }
     HANDLE File;
-    std::string Pending;
 };
+
+// A path the system takes beyond MAX_PATH: the temporary file beside a destination whose
+// name is near the limit must still be possible.
+std::string LongPath(const std::string& path)
+{
+    if (path.size() < MAX_PATH) return path;
+    if (path.compare(0, 2, "\\\\") == 0) return "\\\\?\\UNC\\" + path.substr(2);
+    return "\\\\?\\" + path;
+}
 
 } // namespace
 
@@ -65,7 +61,7 @@ bool Win32FileSystem::LoadFile(const std::string& path, std::string& bytes, uint
     }
     try {
         bytes.resize(size);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) { // bad_alloc, or length_error in a 32-bit process
         // Loaded whole or not at all; a 32-bit process may not find room for a huge file.
         error = ERROR_NOT_ENOUGH_MEMORY;
         CloseHandle(file);
@@ -89,19 +85,17 @@ bool Win32FileSystem::LoadFile(const std::string& path, std::string& bytes, uint
 bool Win32FileSystem::StoreFile(const std::string& path, const std::string& bytes, bool replaceExisting,
                                 uint32_t& error)
 {
-    // A read-only file is not replaced (Windows refuses the move; not every system does).
+    // Read-only, hidden and system files are not replaced: the system refuses to rewrite
+    // them in place, and a replacement would lose their attributes.
     DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))) {
         error = ERROR_ACCESS_DENIED;
         return false;
     }
-    std::string folder = PathName::DriveAndDirectory(path);
-    if (folder.empty()) folder = ".";
-    char temporary[MAX_PATH];
-    if (GetTempFileNameA(folder.c_str(), "bl~", 0, temporary) == 0) {
-        error = GetLastError();
-        return false;
-    }
+    // Beside the destination, so that the final move stays on one volume.
+    const std::string temporaryPath = LongPath(path + ".~blendor");
+    const char* temporary = temporaryPath.c_str();
     HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     bool ok = file != INVALID_HANDLE_VALUE;
     if (ok) {
@@ -113,7 +107,7 @@ bool Win32FileSystem::StoreFile(const std::string& path, const std::string& byte
     }
     if (ok) {
         DWORD flags = MOVEFILE_WRITE_THROUGH | (replaceExisting ? MOVEFILE_REPLACE_EXISTING : 0);
-        ok = MoveFileExA(temporary, path.c_str(), flags) != 0;
+        ok = MoveFileExA(temporary, LongPath(path).c_str(), flags) != 0;
         if (!ok) error = GetLastError();
     }
     if (!ok) DeleteFileA(temporary);
@@ -130,6 +124,13 @@ std::unique_ptr<OutputFile> Win32FileSystem::CreateOutputFile(const std::string&
 bool Win32FileSystem::FileExists(const std::string& path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool Win32FileSystem::HoldsData(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && (data.nFileSizeLow != 0 || data.nFileSizeHigh != 0);
 }
 
 bool Win32FileSystem::MakeDirectory(const std::string& path)
