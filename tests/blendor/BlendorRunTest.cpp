@@ -166,6 +166,18 @@ TEST_F(BlendorRun, AControlFileNamedLikeItsLogIsReadNotOverwritten)
     EXPECT_EQ(Files.Files[kDir + "d.ini"], "\r\n[A]\r\nk=1\r\n");
 }
 
+TEST_F(BlendorRun, AProfileChangeTheSystemRefusesIsReported)
+{
+    Files.Files[kDir + "ctl.txt"] = "[MERGE]\r\nSrc:s.ini;Dest:d.ini;Flags:WriteWithIniFunctions\r\n";
+    Files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n";
+    Files.Files[kDir + "d.ini"] = "[B]\r\nm=1\r\n";
+    Profile.Failure = 5;
+    Run({"ctl.txt"});
+    EXPECT_EQ(Profile.Calls.size(), 1u);
+    EXPECT_NE(Output.Console.find("! Fehler 0x5 beim Schreiben der Inidatei Z:\\prog\\d.ini!\r\n"), std::string::npos);
+    EXPECT_NE(Log().find("! Fehler 0x5 beim Schreiben der Inidatei Z:\\prog\\d.ini!\r\n"), std::string::npos);
+}
+
 TEST_F(BlendorRun, WithoutALogTheRunGoesOn)
 {
     Files.Files[kDir + "ctl.txt"] = "[MERGE]\r\nSrc:s.ini;Dest:d.ini\r\n";

@@ -2,6 +2,7 @@
 // The system's private-profile (INI) functions, as the merge tool uses them. The Win32
 // layer calls the real ones; nothing else in the tool depends on them.
 
+#include <cstdint>
 #include <string>
 
 class ProfileStore {
@@ -11,8 +12,9 @@ public:
                              const std::string& file) = 0;
     // The whole section as a sequence of zero-terminated "name=value" strings.
     virtual std::string ReadSection(const std::string& section, const std::string& file) = 0;
-    virtual void WriteKey(const std::string& section, const std::string& key, const std::string& value,
-                          const std::string& file) = 0;
-    virtual void DeleteKey(const std::string& section, const std::string& key, const std::string& file) = 0;
-    virtual void DeleteSection(const std::string& section, const std::string& file) = 0;
+    // The changes answer the system's error code, 0 when done.
+    virtual uint32_t WriteKey(const std::string& section, const std::string& key, const std::string& value,
+                              const std::string& file) = 0;
+    virtual uint32_t DeleteKey(const std::string& section, const std::string& key, const std::string& file) = 0;
+    virtual uint32_t DeleteSection(const std::string& section, const std::string& file) = 0;
 };

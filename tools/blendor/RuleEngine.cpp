@@ -77,14 +77,14 @@ void RuleEngine::Delete(const RuleScope& scope, IniList& destination)
         destination.Clear();
         break;
     case ScopeKind::Section:
-        if (throughProfile) Profile->DeleteSection(scope.SectionName, DestinationPath);
+        if (throughProfile) ReportProfileFailure(Profile->DeleteSection(scope.SectionName, DestinationPath));
         destination.RemoveSection(scope.SectionName, [&](const IniEntry& removed) {
             Report.Log(Msg::TraceDeleteSection, ControlLine, RuleLineNumber, removed.Section.c_str(),
                        removed.Key.c_str());
         });
         break;
     case ScopeKind::Entry:
-        if (throughProfile) Profile->DeleteKey(scope.SectionName, scope.KeyName, DestinationPath);
+        if (throughProfile) ReportProfileFailure(Profile->DeleteKey(scope.SectionName, scope.KeyName, DestinationPath));
         destination.RemoveEntry(scope.SectionName, scope.KeyName);
         break;
     }
@@ -93,5 +93,13 @@ void RuleEngine::Delete(const RuleScope& scope, IniList& destination)
 void RuleEngine::WriteThroughProfile(const IniEntry& entry)
 {
     if (!Profile || entry.Section.empty() || entry.Key.empty() || entry.Value.empty()) return;
-    Profile->WriteKey(entry.Section, entry.Key, entry.Value, DestinationPath);
+    ReportProfileFailure(Profile->WriteKey(entry.Section, entry.Key, entry.Value, DestinationPath));
+}
+
+void RuleEngine::ReportProfileFailure(uint32_t error)
+{
+    // A change the system refused (a read-only file, say) must not look as if it were done.
+    if (error == 0) return;
+    Report.Print(Msg::ConIniWriteError, error, DestinationPath.c_str());
+    Report.Log(Msg::LogIniWriteError, error, DestinationPath.c_str());
 }

@@ -23,6 +23,7 @@ private:
     void InsertIntoSection(const IniEntry& entry, IniList& destination);
     void Delete(const RuleScope& scope, IniList& destination);
     void WriteThroughProfile(const IniEntry& entry);
+    void ReportProfileFailure(uint32_t error);
 
     Reporter& Report;
     unsigned ControlLine;

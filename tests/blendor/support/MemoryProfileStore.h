@@ -12,6 +12,7 @@ public:
     std::map<std::string, unsigned> Ints;        // "section/key"
     std::map<std::string, std::string> Sections; // section -> zero-separated strings
     std::vector<std::string> Calls;
+    uint32_t Failure = 0; // the answer of every change
 
     unsigned ReadInt(const std::string& section, const std::string& key, unsigned fallback, const std::string&) override
     {
@@ -23,17 +24,20 @@ public:
         auto found = Sections.find(section);
         return found == Sections.end() ? std::string() : found->second;
     }
-    void WriteKey(const std::string& section, const std::string& key, const std::string& value,
-                  const std::string& file) override
+    uint32_t WriteKey(const std::string& section, const std::string& key, const std::string& value,
+                      const std::string& file) override
     {
         Calls.push_back("write [" + section + "] " + key + "=" + value + " in " + file);
+        return Failure;
     }
-    void DeleteKey(const std::string& section, const std::string& key, const std::string& file) override
+    uint32_t DeleteKey(const std::string& section, const std::string& key, const std::string& file) override
     {
         Calls.push_back("delete [" + section + "] " + key + " in " + file);
+        return Failure;
     }
-    void DeleteSection(const std::string& section, const std::string& file) override
+    uint32_t DeleteSection(const std::string& section, const std::string& file) override
     {
         Calls.push_back("delete [" + section + "] in " + file);
+        return Failure;
     }
 };

@@ -21,18 +21,25 @@ std::string Win32ProfileStore::ReadSection(const std::string& section, const std
     }
 }
 
-void Win32ProfileStore::WriteKey(const std::string& section, const std::string& key, const std::string& value,
-                                 const std::string& file)
+namespace {
+uint32_t Written(BOOL done)
 {
-    WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str());
+    return done ? 0 : (GetLastError() ? GetLastError() : ERROR_WRITE_FAULT);
+}
+} // namespace
+
+uint32_t Win32ProfileStore::WriteKey(const std::string& section, const std::string& key, const std::string& value,
+                                     const std::string& file)
+{
+    return Written(WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()));
 }
 
-void Win32ProfileStore::DeleteKey(const std::string& section, const std::string& key, const std::string& file)
+uint32_t Win32ProfileStore::DeleteKey(const std::string& section, const std::string& key, const std::string& file)
 {
-    WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, file.c_str());
+    return Written(WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, file.c_str()));
 }
 
-void Win32ProfileStore::DeleteSection(const std::string& section, const std::string& file)
+uint32_t Win32ProfileStore::DeleteSection(const std::string& section, const std::string& file)
 {
-    WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, file.c_str());
+    return Written(WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, file.c_str()));
 }

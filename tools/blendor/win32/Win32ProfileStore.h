@@ -8,8 +8,8 @@ public:
     unsigned ReadInt(const std::string& section, const std::string& key, unsigned fallback,
                      const std::string& file) override;
     std::string ReadSection(const std::string& section, const std::string& file) override;
-    void WriteKey(const std::string& section, const std::string& key, const std::string& value,
-                  const std::string& file) override;
-    void DeleteKey(const std::string& section, const std::string& key, const std::string& file) override;
-    void DeleteSection(const std::string& section, const std::string& file) override;
+    uint32_t WriteKey(const std::string& section, const std::string& key, const std::string& value,
+                      const std::string& file) override;
+    uint32_t DeleteKey(const std::string& section, const std::string& key, const std::string& file) override;
+    uint32_t DeleteSection(const std::string& section, const std::string& file) override;
 };
