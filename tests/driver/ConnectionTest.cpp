@@ -37,12 +37,6 @@ const char* kAttemptLine = "Versuch Schnittstelle wieder zu \xF6"
 
 class ConnectionTest : public WineDriverTest {
 protected:
-    std::string DisplayCells(int value)
-    {
-        char command[32];
-        std::snprintf(command, sizeof command, "display %02X", value);
-        return Command(command, "BrlDisplay");
-    }
     bool LogHas(const std::string& what, std::chrono::milliseconds timeout = 8000ms)
     {
         return WaitForLog(this, [this] { return ReadLog(); }, what, timeout);
@@ -55,15 +49,15 @@ TEST_F(ConnectionTest, UnpluggedWhileWritingTheSixthFailureClosesAndReplugBrings
     auto& display = AttachDisplay();
     StartHost();
     Init();
-    DisplayCells(1);
+    ShowCell(1);
     ASSERT_TRUE(display.WaitForCells(Cells({1})));
 
     display.Unplug();
-    for (int i = 2; i <= 6; ++i) EXPECT_EQ(DisplayCells(i), "BrlDisplay 0") << "send " << i - 1;
+    for (int i = 2; i <= 6; ++i) EXPECT_EQ(ShowCell(i), "BrlDisplay 0") << "send " << i - 1;
     EXPECT_EQ(Count(ReadLog(), kReconnectLine), 0u) << "five failures are tolerated";
-    EXPECT_EQ(DisplayCells(7), "BrlDisplay 0");  // the sixth failure closes the port
+    EXPECT_EQ(ShowCell(7), "BrlDisplay 0");  // the sixth failure closes the port
     EXPECT_EQ(Count(ReadLog(), kReconnectLine), 1u);
-    EXPECT_EQ(DisplayCells(8), "BrlDisplay 1");  // reconnecting: dropped, reported as done
+    EXPECT_EQ(ShowCell(8), "BrlDisplay 1");  // reconnecting: dropped, reported as done
 
     ASSERT_TRUE(LogHas("Schnittstelle kann nicht ge\xF6"
                        "ffnet werden"));
@@ -80,7 +74,7 @@ TEST_F(ConnectionTest, UnpluggedWhileWritingTheSixthFailureClosesAndReplugBrings
     EXPECT_TRUE(display.WaitForCells(Cells({8})));
     EXPECT_TRUE(LogHas("Watchdogthread wird beendet"));
     EXPECT_EQ(display.FrameCount(FrameKind::Startup05), 1u) << "start-up commands only at BrlInit";
-    DisplayCells(9);
+    ShowCell(9);
     EXPECT_TRUE(display.WaitForCells(Cells({9})));
 }
 
@@ -94,7 +88,7 @@ TEST_F(ConnectionTest, AChordHeldWhenThePortIsLostIsReportedOnce)
     host.Sync();
     std::this_thread::sleep_for(200ms);
     display.Unplug();
-    for (int i = 1; i <= 6; ++i) DisplayCells(i);
+    for (int i = 1; i <= 6; ++i) ShowCell(i);
     EXPECT_EQ(NextKey(),
               "JFWKEYFUNC 0x80000102 0");
     display.Plug();
@@ -109,7 +103,7 @@ TEST_F(ConnectionTest, APortMissingAtInitIsOpenedWhenTheDisplayComesWithCellFram
 {
     StartHost();
     EXPECT_EQ(Init(), 24u);
-    DisplayCells(5);
+    ShowCell(5);
     auto& display = AttachDisplay();
     EXPECT_TRUE(display.WaitForCells(Cells({5})));
     std::this_thread::sleep_for(300ms);
@@ -138,7 +132,7 @@ TEST_F(ConnectionTest, TerminateStopsTheWatchdogAndInitWorksAfterwards)
     auto& display = AttachDisplay();
     EXPECT_EQ(Init(), 24u);
     EXPECT_TRUE(display.WaitForStartupCommands());
-    DisplayCells(3);
+    ShowCell(3);
     EXPECT_TRUE(display.WaitForCells(Cells({3})));
 }
 
@@ -186,12 +180,12 @@ TEST_F(ConnectionTest, SuspendClosesAndResumeReopensWithTheCurrentImage)
     int value = 0x10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        DisplayCells(++value);
+        ShowCell(++value);
         ASSERT_TRUE(display.WaitForCells(Cells({static_cast<uint8_t>(value)})));
         for (std::size_t i = 0; i < c.closing.size(); ++i) EXPECT_EQ(Command(c.closing[i], "power"), c.answers[i]);
         EXPECT_TRUE(display.WaitForCells(Cells({}))) << "blanked before the port closes";
         std::size_t frames = display.FrameCount(FrameKind::Cells);
-        EXPECT_EQ(DisplayCells(++value), "BrlDisplay 1");
+        EXPECT_EQ(ShowCell(++value), "BrlDisplay 1");
         std::this_thread::sleep_for(200ms);
         EXPECT_EQ(display.FrameCount(FrameKind::Cells), frames) << "nothing is sent while suspended";
         EXPECT_EQ(Command(c.reopening, "power"), c.reopenAnswer);
@@ -206,13 +200,13 @@ TEST_F(ConnectionTest, CriticalResumeWithoutSuspendReopens)
     auto& display = AttachDisplay();
     StartHost();
     Init();
-    DisplayCells(0x21);
+    ShowCell(0x21);
     ASSERT_TRUE(display.WaitForCells(Cells({0x21})));
     std::size_t frames = display.FrameCount(FrameKind::Cells);
     EXPECT_EQ(Command("power 6", "power"), "power 6 0");
     ASSERT_TRUE(display.WaitForCellFrames(frames + 2));  // blanked on close, image again on reopen
     EXPECT_TRUE(display.WaitForCells(Cells({0x21})));
-    DisplayCells(0x22);
+    ShowCell(0x22);
     EXPECT_TRUE(display.WaitForCells(Cells({0x22})));
 }
 
@@ -225,7 +219,7 @@ TEST_F(ConnectionTest, AResumeThatCannotReopenHandsThePortToTheWatchdog)
     EXPECT_EQ(Command("power 0", "power"), "power 0 1");
     display.Unplug();
     EXPECT_EQ(Command("power 7", "power"), "power 7 0");
-    DisplayCells(0x31);
+    ShowCell(0x31);
     ASSERT_TRUE(LogHas(kAttemptLine));
     display.Plug();
     EXPECT_TRUE(display.WaitForCells(Cells({0x31})));
@@ -239,7 +233,7 @@ TEST_F(ConnectionTest, AWakeUpThatCannotReopenHandsThePortToTheWatchdog)
     EXPECT_EQ(Command("sleep 1", "BrlSleep"), "BrlSleep 1");
     display.Unplug();
     EXPECT_EQ(Command("sleep 0", "BrlSleep"), "BrlSleep 1");
-    DisplayCells(0x41);
+    ShowCell(0x41);
     std::this_thread::sleep_for(500ms);
     display.Plug();
     EXPECT_TRUE(display.WaitForCells(Cells({0x41})));
@@ -252,14 +246,14 @@ TEST_F(ConnectionTest, TheWatchdogLeavesASleepingDisplayAlone)
     StartHost();
     Init();
     display.Unplug();
-    for (int i = 1; i <= 6; ++i) DisplayCells(i);  // the port is lost
+    for (int i = 1; i <= 6; ++i) ShowCell(i);  // the port is lost
     EXPECT_EQ(Command("sleep 1", "BrlSleep"), "BrlSleep 1");
     display.Plug();
     std::this_thread::sleep_for(2500ms);
     EXPECT_EQ(display.FrameCount(FrameKind::Cells), 0u) << "asleep: the port stays closed";
     EXPECT_EQ(Command("sleep 0", "BrlSleep"), "BrlSleep 1");
     EXPECT_TRUE(display.WaitForCells(Cells({6})));
-    DisplayCells(7);
+    ShowCell(7);
     EXPECT_TRUE(display.WaitForCells(Cells({7})));
 }
 
@@ -273,7 +267,7 @@ TEST_F(ConnectionTest, UnplugAndReplugWhileIdleKeepsKeysWorking)
     Init();
     display.Unplug();
     std::this_thread::sleep_for(300ms);
-    for (int i = 1; i <= 6; ++i) DisplayCells(i);
+    for (int i = 1; i <= 6; ++i) ShowCell(i);
     display.Plug();
     ASSERT_TRUE(display.WaitForCells(Cells({6})));
     display.SendRaw({0x1B, 0x24, 0x01, 0x1B, 0x24, 0x00});

@@ -9,15 +9,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class LifecycleTest : public WineDriverTest {
-protected:
-    std::string Show(int value)
-    {
-        char command[32];
-        std::snprintf(command, sizeof command, "display %02X", value);
-        return Command(command, "BrlDisplay");
-    }
-};
+class LifecycleTest : public WineDriverTest {};
 
 TEST_F(LifecycleTest, TerminateWhileSendsFailLeavesNoWatchdogBehind)
 {
@@ -27,10 +19,10 @@ TEST_F(LifecycleTest, TerminateWhileSendsFailLeavesNoWatchdogBehind)
     StartHost();
     std::string before = Command("threads", "threads");
     Init();
-    Show(1);
+    ShowCell(1);
     ASSERT_TRUE(display.WaitForCells(Cells({1})));
     display.Unplug();
-    for (int i = 2; i <= 6; ++i) EXPECT_EQ(Show(i), "BrlDisplay 0");
+    for (int i = 2; i <= 6; ++i) EXPECT_EQ(ShowCell(i), "BrlDisplay 0");
     EXPECT_EQ(Command("terminate", "BrlTerminate"), "BrlTerminate 0");
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(Command("threads", "threads"), before) << "a thread outlives BrlTerminate";
@@ -45,15 +37,15 @@ TEST_F(LifecycleTest, TheSameCellsAreShownAfterTerminateAndInitAgain)
     auto& display = AttachDisplay();
     StartHost();
     Init();
-    Show(1);
+    ShowCell(1);
     ASSERT_TRUE(display.WaitForCells(Cells({1})));
     display.Unplug();
-    for (int i = 2; i <= 7; ++i) Show(i);  // the port is lost with 7 in the image
+    for (int i = 2; i <= 7; ++i) ShowCell(i);  // the port is lost with 7 in the image
     EXPECT_EQ(Command("terminate", "BrlTerminate"), "BrlTerminate 0");
     display.Plug();
     Init();
     ASSERT_TRUE(display.WaitForStartupCommands());
-    EXPECT_EQ(Show(7), "BrlDisplay 1");
+    EXPECT_EQ(ShowCell(7), "BrlDisplay 1");
     EXPECT_TRUE(display.WaitForCells(Cells({7})));
 }
 
@@ -62,14 +54,14 @@ TEST_F(LifecycleTest, AResumeWhileAsleepKeepsTheDisplayDark)
     auto& display = AttachDisplay();
     StartHost();
     Init();
-    Show(1);
+    ShowCell(1);
     ASSERT_TRUE(display.WaitForCells(Cells({1})));
     EXPECT_EQ(Command("sleep 1", "BrlSleep"), "BrlSleep 1");
     ASSERT_TRUE(display.WaitForCells(Cells({})));
-    Show(2);
+    ShowCell(2);
     EXPECT_EQ(Command("power 0", "power"), "power 0 1");
     EXPECT_EQ(Command("power 7", "power"), "power 7 0");
-    Show(3);
+    ShowCell(3);
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(display.Cells(), Cells({})) << "asleep, the display shows nothing";
     EXPECT_EQ(Command("sleep 0", "BrlSleep"), "BrlSleep 1");
@@ -105,13 +97,13 @@ TEST_F(LifecycleTest, InitAfterTerminateWhileAsleepIsAwake)
     EXPECT_EQ(Command("sleep 1", "BrlSleep"), "BrlSleep 1");
     EXPECT_EQ(Command("terminate", "BrlTerminate"), "BrlTerminate 0");
     Init();
-    Show(1);
+    ShowCell(1);
     ASSERT_TRUE(display.WaitForCells(Cells({1})));
     EXPECT_EQ(Command("sleep 1", "BrlSleep"), "BrlSleep 1");
     EXPECT_TRUE(display.WaitForCells(Cells({}))) << "BrlSleep 1 is not ignored after a new BrlInit";
     EXPECT_EQ(Command("sleep 0", "BrlSleep"), "BrlSleep 1");
     display.Unplug();
-    for (int i = 2; i <= 7; ++i) Show(i);
+    for (int i = 2; i <= 7; ++i) ShowCell(i);
     display.Plug();
     EXPECT_TRUE(display.WaitForCells(Cells({7}))) << "the watchdog reopens";
 }
@@ -138,13 +130,13 @@ TEST_F(LifecycleTest, InitAgainWithoutTerminateReopensAndKeepsTheCells)
     StartHost();
     std::string before = Command("threads", "threads");
     Init();
-    Show(1);
+    ShowCell(1);
     ASSERT_TRUE(display.WaitForCells(Cells({1})));
     EXPECT_EQ(Init(), 24u);
     std::size_t frames = display.FrameCount(displaysim::FrameKind::Cells);
     ASSERT_TRUE(display.WaitForCellFrames(frames + 1));
     EXPECT_TRUE(display.WaitForCells(Cells({1})));
-    Show(2);
+    ShowCell(2);
     EXPECT_TRUE(display.WaitForCells(Cells({2})));
     display.SendRaw({0x1B, 0x24, 0x01, 0x1B, 0x24, 0x00});
     EXPECT_EQ(NextKey(), "JFWKEYFUNC 0x80000001 0");

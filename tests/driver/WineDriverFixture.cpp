@@ -96,6 +96,13 @@ std::string WineDriverTest::Command(const std::string& line, const std::string& 
     return host.Expect(expect);
 }
 
+std::string WineDriverTest::ShowCell(int value)
+{
+    char command[32];
+    std::snprintf(command, sizeof command, "display %02X", value);
+    return Command(command, "BrlDisplay");
+}
+
 uint32_t WineDriverTest::Init(const std::string& portText)
 {
     std::string answer = Command("init " + portText, "BrlInit ");

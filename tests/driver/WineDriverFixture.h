@@ -35,6 +35,8 @@ protected:
     // Sends a command and returns its answer line (the first line that starts with expect).
     std::string Command(const std::string& line, const std::string& expect);
     uint32_t Init(const std::string& portText = "COM1:9600,n,8,1");
+    // BrlDisplay with one cell of the given value; the stand-in's answer.
+    std::string ShowCell(int value);
     // The next key callback line, also one that came while waiting for another answer.
     std::string NextKey(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     // Key callbacks that came so far (waits a little for stragglers first).

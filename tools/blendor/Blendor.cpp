@@ -137,7 +137,7 @@ void Blendor::ProcessControlFile()
     control.Close();
 }
 
-std::optional<MergeLine> Blendor::SubstitutedLine(const std::string& text)
+std::optional<MergeLine> Blendor::ValidLine(const std::string& text)
 {
     std::optional<std::string> substituted = Variables.Substitute(text);
     if (!substituted) {
@@ -146,19 +146,20 @@ std::optional<MergeLine> Blendor::SubstitutedLine(const std::string& text)
         Report.Log(Msg::LogLineTooLong, limit, Context.ControlLine);
         return std::nullopt;
     }
-    return MergeLine::Parse(*substituted);
+    MergeLine line = MergeLine::Parse(*substituted);
+    if (!line.IsValid()) {
+        line.ReportInvalid(Report);
+        return std::nullopt;
+    }
+    return line;
 }
 
 void Blendor::RunMergeLine(const std::string& text)
 {
     if (text.empty()) return;
-    std::optional<MergeLine> substituted = SubstitutedLine(text);
-    if (!substituted) return;
-    MergeLine& line = *substituted;
-    if (!line.IsValid()) {
-        line.ReportInvalid(Report);
-        return;
-    }
+    std::optional<MergeLine> valid = ValidLine(text);
+    if (!valid) return;
+    MergeLine& line = *valid;
     if (line.Rule)
         Report.Log(Msg::LogStandardMergeWithRule, line.Src->c_str(), line.Dest->c_str(), line.Rule->c_str());
     else
@@ -179,26 +180,18 @@ void Blendor::RunMergeLine(const std::string& text)
 void Blendor::RunClassIniLine(const std::string& text)
 {
     Report.Log(Msg::LogClassIniLine, text.c_str());
-    std::optional<MergeLine> substituted = SubstitutedLine(text);
-    if (!substituted) return;
-    MergeLine& line = *substituted;
-    if (!line.IsValid()) {
-        line.ReportInvalid(Report);
-        return;
-    }
+    std::optional<MergeLine> valid = ValidLine(text);
+    if (!valid) return;
+    MergeLine& line = *valid;
     ClassTableMerge(Context).Run(*line.Src, *line.Dest, line.WriteWithIniFunctions);
 }
 
 void Blendor::RunSettingsIniLine(const std::string& text)
 {
     Report.Log(Msg::LogSettingsIniLine, text.c_str());
-    std::optional<MergeLine> substituted = SubstitutedLine(text);
-    if (!substituted) return;
-    MergeLine& line = *substituted;
-    if (!line.IsValid()) {
-        line.ReportInvalid(Report);
-        return;
-    }
+    std::optional<MergeLine> valid = ValidLine(text);
+    if (!valid) return;
+    MergeLine& line = *valid;
     SettingsMerge(Context, [this](const std::string& mergeLine) {
         RunMergeLine(mergeLine);
     }).Run(*line.Src, *line.Dest);

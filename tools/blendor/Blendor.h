@@ -35,8 +35,9 @@ private:
     void ProcessControlFile();
     void RunClassIniLine(const std::string& text);
     void RunSettingsIniLine(const std::string& text);
-    // The line with the variables replaced, parsed; nothing (and a report) when too long.
-    std::optional<MergeLine> SubstitutedLine(const std::string& text);
+    // The line with the variables replaced and parsed; nothing (and a report) when it grows
+    // too long or lacks Src or Dest.
+    std::optional<MergeLine> ValidLine(const std::string& text);
     static LineKind KindOfSection(const std::string& name);
 
     FileSystem& Files;
