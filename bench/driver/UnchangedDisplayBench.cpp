@@ -6,17 +6,9 @@
 
 #include "CBrailleDevice.h"
 #include "CBrailleDriver.h"
+#include "DriverStandIns.h"
 
 namespace {
-
-class NullDevice : public CBrailleDevice {
-public:
-    int Init(const char*) override { return 1; }
-    int WriteByte(unsigned char) override { return 1; }
-    int Write(const unsigned char*, int32_t) override { return 1; }
-    int Read(unsigned char*, int, unsigned) override { return 0; }
-    void ProcessByte(unsigned char) override {}
-};
 
 class BenchDriver : public CBrailleDriver {
 public:

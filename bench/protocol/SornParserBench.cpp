@@ -15,6 +15,7 @@
 #include "C_SornProtInputParser.h"
 #include "ModelTable.h"
 #include "SornKeyTranslator.h"
+#include "DriverStandIns.h"
 
 namespace {
 
@@ -36,13 +37,9 @@ int JFW_STDCALL CountHostCall(uint32_t code, uint32_t routing)
     return 0;
 }
 
-class BenchDriver : public CBrailleDriver {
+class BenchDriver : public KeyOnlyDriver {
 public:
-    BenchDriver() { KeyFunc = CountHostCall; }
-    int InitDevice(const char*) override { return 0; }
-    int SetupDevice(int) override { return 1; }
-    int Refresh() override { return 1; }
-    void ProcessByte(unsigned char) override {}
+    BenchDriver() : KeyOnlyDriver(CountHostCall) {}
 };
 
 class KeyParser : public C_SornProtInputParser {

@@ -10,7 +10,6 @@ public:
     virtual bool OnBrailleKey(unsigned char keyIndex, unsigned char released);
     void ResetChord();
     void ReleaseDefinitions();
-    bool HasDefinitions() const { return definitionsLoaded; }
 
 protected:
     bool definitionsLoaded = false;

@@ -49,8 +49,6 @@ public:
 
     CBrailleDevice* Device() const { return device; }
     const char* GetPortText() const { return PortText; }
-    const unsigned char* CellImage() const { return cellImage; }
-    int IsSleeping() const { return sleeping; }
 
 protected:
     // Closes the device: blanks the display while the port is still open, then destroys it.

@@ -87,8 +87,7 @@ TEST_F(ConnectionTest, AChordHeldWhenThePortIsLostIsReportedOnce)
     display.SendRaw({0x1B, 0x24, 0x03});
     host.Sync();
     std::this_thread::sleep_for(200ms);
-    display.Unplug();
-    for (int i = 1; i <= 6; ++i) ShowCell(i);
+    LosePort(display, 1);
     EXPECT_EQ(NextKey(),
               "JFWKEYFUNC 0x80000102 0");
     display.Plug();
@@ -245,8 +244,7 @@ TEST_F(ConnectionTest, TheWatchdogLeavesASleepingDisplayAlone)
     auto& display = AttachDisplay();
     StartHost();
     Init();
-    display.Unplug();
-    for (int i = 1; i <= 6; ++i) ShowCell(i);  // the port is lost
+    LosePort(display, 1);
     EXPECT_EQ(Command("sleep 1", "BrlSleep"), "BrlSleep 1");
     display.Plug();
     std::this_thread::sleep_for(2500ms);

@@ -39,8 +39,7 @@ TEST_F(LifecycleTest, TheSameCellsAreShownAfterTerminateAndInitAgain)
     Init();
     ShowCell(1);
     ASSERT_TRUE(display.WaitForCells(Cells({1})));
-    display.Unplug();
-    for (int i = 2; i <= 7; ++i) ShowCell(i);  // the port is lost with 7 in the image
+    LosePort(display, 2);  // with 7 in the image
     EXPECT_EQ(Command("terminate", "BrlTerminate"), "BrlTerminate 0");
     display.Plug();
     Init();
@@ -102,8 +101,7 @@ TEST_F(LifecycleTest, InitAfterTerminateWhileAsleepIsAwake)
     EXPECT_EQ(Command("sleep 1", "BrlSleep"), "BrlSleep 1");
     EXPECT_TRUE(display.WaitForCells(Cells({}))) << "BrlSleep 1 is not ignored after a new BrlInit";
     EXPECT_EQ(Command("sleep 0", "BrlSleep"), "BrlSleep 1");
-    display.Unplug();
-    for (int i = 2; i <= 7; ++i) ShowCell(i);
+    LosePort(display, 2);
     display.Plug();
     EXPECT_TRUE(display.WaitForCells(Cells({7}))) << "the watchdog reopens";
 }

@@ -6,20 +6,12 @@
 
 #include "CBrailleDevice.h"
 #include "CBrailleDriver.h"
+#include "DriverStandIns.h"
 
 struct Callback {
     uint32_t code;
     uint32_t routing;
     bool operator==(const Callback& o) const { return code == o.code && routing == o.routing; }
-};
-
-class RecordingDevice : public CBrailleDevice {
-public:
-    int Init(const char*) override { return 1; }
-    int WriteByte(unsigned char) override { return 1; }
-    int Write(const unsigned char*, int32_t) override { return 1; }
-    int Read(unsigned char*, int, unsigned) override { return 0; }
-    void ProcessByte(unsigned char) override {}
 };
 
 class TestDriver : public CBrailleDriver {
@@ -32,7 +24,7 @@ public:
         if (device) return 0;
         openedWith.push_back(portText);
         if (failOpen) return 0;
-        device = new RecordingDevice();
+        device = new NullDevice();
         return 1;
     }
     int SetupDevice(int) override

@@ -103,6 +103,12 @@ std::string WineDriverTest::ShowCell(int value)
     return Command(command, "BrlDisplay");
 }
 
+void WineDriverTest::LosePort(displaysim::DisplaySimulator& display, int first)
+{
+    display.Unplug();
+    for (int i = first; i < first + 6; ++i) ShowCell(i);
+}
+
 uint32_t WineDriverTest::Init(const std::string& portText)
 {
     std::string answer = Command("init " + portText, "BrlInit ");

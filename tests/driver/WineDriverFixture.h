@@ -37,6 +37,9 @@ protected:
     uint32_t Init(const std::string& portText = "COM1:9600,n,8,1");
     // BrlDisplay with one cell of the given value; the stand-in's answer.
     std::string ShowCell(int value);
+    // Unplugs the display and shows the cells first .. first + 5: six failed sends in a row,
+    // so the driver closes the port and its watchdog starts.
+    void LosePort(displaysim::DisplaySimulator& display, int first);
     // The next key callback line, also one that came while waiting for another answer.
     std::string NextKey(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     // Key callbacks that came so far (waits a little for stragglers first).

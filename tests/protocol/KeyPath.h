@@ -11,6 +11,7 @@
 #include "CBrailleDriver.h"
 #include "C_SornProtInputParser.h"
 #include "SornKeyTranslator.h"
+#include "DriverStandIns.h"
 
 struct HostCall {
     uint32_t code;
@@ -31,13 +32,9 @@ inline int JFW_STDCALL RecordHostCall(uint32_t code, uint32_t routing)
 }
 
 // A driver with nothing to display: only its key table matters here.
-class KeyDriver : public CBrailleDriver {
+class KeyDriver : public KeyOnlyDriver {
 public:
-    KeyDriver() { KeyFunc = RecordHostCall; }
-    int InitDevice(const char*) override { return 0; }
-    int SetupDevice(int) override { return 1; }
-    int Refresh() override { return 1; }
-    void ProcessByte(unsigned char) override {}
+    KeyDriver() : KeyOnlyDriver(RecordHostCall) {}
 };
 
 // Takes the braille input keys whose message key index is in `taken`; notes every offer.

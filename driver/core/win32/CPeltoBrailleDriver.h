@@ -54,11 +54,7 @@ public:
     void OnPortData(ReadBuffer* buffer);
 
     // The send path around the device's frame writes.
-    bool IsReconnecting() const { return reconnecting != 0; }
     void CountSend(bool written);
-
-    int PowerState() const { return powerState; }
-    int TimeoutCount() const { return timeoutCount; }
 
 protected:
     void CallKeyFunc(uint32_t code, uint32_t routing) override;

@@ -21,8 +21,6 @@ public:
     void Close();
     int WriteOverlapped(const unsigned char* buffer, DWORD length, DWORD* written);
 
-    HANDLE PortHandle() const { return portHandle; }
-
 private:
     int WriteBytes(const unsigned char* buffer, int32_t length, bool logErrors);
 

@@ -1,0 +1,25 @@
+#pragma once
+// Stand-ins for the native tests, fuzzers and benchmarks of the driver logic.
+
+#include "CBrailleDevice.h"
+#include "CBrailleDriver.h"
+
+// A device that accepts everything and does nothing.
+class NullDevice : public CBrailleDevice {
+public:
+    int Init(const char*) override { return 1; }
+    int WriteByte(unsigned char) override { return 1; }
+    int Write(const unsigned char*, int32_t) override { return 1; }
+    int Read(unsigned char*, int, unsigned) override { return 0; }
+    void ProcessByte(unsigned char) override {}
+};
+
+// A driver with no display: for code that needs only its key table.
+class KeyOnlyDriver : public CBrailleDriver {
+public:
+    explicit KeyOnlyDriver(JFWKEYFUNC keyFunc) { KeyFunc = keyFunc; }
+    int InitDevice(const char*) override { return 0; }
+    int SetupDevice(int) override { return 1; }
+    int Refresh() override { return 1; }
+    void ProcessByte(unsigned char) override {}
+};
