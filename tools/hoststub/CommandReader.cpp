@@ -51,6 +51,14 @@ CommandReader::Take CommandReader::TryTake(std::string& line)
     return result;
 }
 
+void CommandReader::AwaitThread(DWORD endedTimeoutMs, DWORD readingTimeoutMs)
+{
+    EnterCriticalSection(&lock_);
+    bool ended = ended_;
+    LeaveCriticalSection(&lock_);
+    if (thread_ != nullptr) WaitForSingleObject(thread_, ended ? endedTimeoutMs : readingTimeoutMs);
+}
+
 unsigned __stdcall CommandReader::ThreadMain(void* self)
 {
     static_cast<CommandReader*>(self)->ReadAll();

@@ -25,6 +25,11 @@ public:
 
     Take TryTake(std::string& line);
 
+    // Gives the reading thread time to be gone before the process exits: Wine may kill a
+    // process that exits while one of its threads is on its way out. A thread still blocked
+    // in a read after the short wait is no such risk.
+    void AwaitThread(DWORD endedTimeoutMs, DWORD readingTimeoutMs);
+
 private:
     static unsigned __stdcall ThreadMain(void* self);
     void ReadAll();

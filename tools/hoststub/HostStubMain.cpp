@@ -92,6 +92,7 @@ int main(int argc, char** argv)
 
     HostStub stub(output, reader, options);
     int code = stub.Run();
+    reader.AwaitThread(2000, 250);
     // Straight out: the input thread may still block in a read, the driver's threads too.
     ExitProcess(static_cast<UINT>(code));
 }
