@@ -32,12 +32,25 @@ BOOL CALLBACK TakeDriverWindow(HWND window, LPARAM found)
     return FALSE;
 }
 
+// Other processes on the same desktop (another stand-in, another test) have windows of
+// the same class: only this process's own count.
+HWND FindOwnWindow(HWND parent)
+{
+    HWND window = nullptr;
+    while ((window = FindWindowExA(parent, window, kDriverWindowClass, nullptr)) != nullptr) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == GetCurrentProcessId()) return window;
+    }
+    return nullptr;
+}
+
 HWND FindDriverWindow()
 {
     HWND window = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), &TakeDriverWindow, reinterpret_cast<LPARAM>(&window));
-    if (window == nullptr) window = FindWindowA(kDriverWindowClass, nullptr);
-    if (window == nullptr) window = FindWindowExA(HWND_MESSAGE, nullptr, kDriverWindowClass, nullptr);
+    if (window == nullptr) window = FindOwnWindow(nullptr);
+    if (window == nullptr) window = FindOwnWindow(HWND_MESSAGE);
     return window;
 }
 
