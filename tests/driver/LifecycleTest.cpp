@@ -130,8 +130,9 @@ TEST_F(LifecycleTest, InitAgainWithoutTerminateReopensAndKeepsTheCells)
     Init();
     ShowCell(1);
     ASSERT_TRUE(display.WaitForCells(Cells({1})));
-    EXPECT_EQ(Init(), 24u);
+    // Counted before: the new frame may arrive before BrlInit's answer does.
     std::size_t frames = display.FrameCount(displaysim::FrameKind::Cells);
+    EXPECT_EQ(Init(), 24u);
     ASSERT_TRUE(display.WaitForCellFrames(frames + 1));
     EXPECT_TRUE(display.WaitForCells(Cells({1})));
     ShowCell(2);
