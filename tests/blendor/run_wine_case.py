@@ -82,7 +82,7 @@ def main():
         args = [expand(a) for a in read(os.path.join(case, "args")).split(b"\n") if a != b""]
         args = [a.rstrip(b"\r") for a in args]
     run = subprocess.run(["wine", os.path.join(scratch, "Blendor.exe")] + args, cwd=elsewhere,
-                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
 
     with open(scratch + ".console", "wb") as f:
         f.write(run.stdout)
@@ -92,7 +92,9 @@ def main():
     if os.path.exists(os.path.join(case, "exit")):
         expected_exit = int(read(os.path.join(case, "exit")).strip())
     if run.returncode != expected_exit:
-        failures.append("exit code %d, expected %d" % (run.returncode, expected_exit))
+        # Blendor itself writes nothing to standard error: what is there comes from Wine.
+        failures.append("exit code %d, expected %d; standard error:\n%s"
+                        % (run.returncode, expected_exit, show(run.stderr)))
     expected_console = expand(read(os.path.join(case, "console")))
     if run.stdout != expected_console:
         failures.append("console differs:\n--- got\n%s\n--- expected\n%s" % (show(run.stdout), show(expected_console)))
