@@ -116,7 +116,7 @@ TEST_F(ConnectionTest, TerminateStopsTheWatchdogAndInitWorksAfterwards)
     StartHost();
     Init("NOPORT:9600,n,8,1");
     ASSERT_TRUE(LogHas(kAttemptLine));
-    EXPECT_EQ(Command("terminate", "BrlTerminate"), "BrlTerminate 0");
+    EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");
     std::string log = ReadLog();
     std::size_t killed = log.find("Watchdogthread wird abgeschossen");
     std::size_t ended = log.find("Watchdogthread wird beendet");
@@ -143,10 +143,10 @@ TEST_F(ConnectionTest, NoThreadOutlivesTheDeviceOrTheDriver)
     Init();
     ASSERT_TRUE(display.WaitForStartupCommands());
     EXPECT_NE(Command("threads", "threads"), before) << "the reader thread runs while the port is open";
-    Command("sleep 1", "BrlSleep");
+    BrlSleep(1);
     EXPECT_EQ(Command("threads", "threads"), before) << "asleep: the reader thread has ended";
-    Command("sleep 0", "BrlSleep");
-    Command("terminate", "BrlTerminate");
+    BrlSleep(0);
+    BrlTerminate();
     EXPECT_EQ(Command("threads", "threads"), before) << "after BrlTerminate";
 
     DetachDisplay();
@@ -154,7 +154,7 @@ TEST_F(ConnectionTest, NoThreadOutlivesTheDeviceOrTheDriver)
     Init();  // no display: the watchdog runs
     ASSERT_TRUE(LogHas(kAttemptLine));
     EXPECT_NE(Command("threads", "threads"), before);
-    Command("terminate", "BrlTerminate");
+    BrlTerminate();
     EXPECT_EQ(Command("threads", "threads"), before) << "the watchdog has ended";
 }
 
@@ -229,9 +229,9 @@ TEST_F(ConnectionTest, AWakeUpThatCannotReopenHandsThePortToTheWatchdog)
     auto& display = AttachDisplay();
     StartHost();
     Init();
-    EXPECT_EQ(Command("sleep 1", "BrlSleep"), "BrlSleep 1");
+    EXPECT_EQ(BrlSleep(1), "BrlSleep 1");
     display.Unplug();
-    EXPECT_EQ(Command("sleep 0", "BrlSleep"), "BrlSleep 1");
+    EXPECT_EQ(BrlSleep(0), "BrlSleep 1");
     ShowCell(0x41);
     std::this_thread::sleep_for(500ms);
     display.Plug();
@@ -245,11 +245,11 @@ TEST_F(ConnectionTest, TheWatchdogLeavesASleepingDisplayAlone)
     StartHost();
     Init();
     LosePort(display, 1);
-    EXPECT_EQ(Command("sleep 1", "BrlSleep"), "BrlSleep 1");
+    EXPECT_EQ(BrlSleep(1), "BrlSleep 1");
     display.Plug();
     std::this_thread::sleep_for(2500ms);
     EXPECT_EQ(display.FrameCount(FrameKind::Cells), 0u) << "asleep: the port stays closed";
-    EXPECT_EQ(Command("sleep 0", "BrlSleep"), "BrlSleep 1");
+    EXPECT_EQ(BrlSleep(0), "BrlSleep 1");
     EXPECT_TRUE(display.WaitForCells(Cells({6})));
     ShowCell(7);
     EXPECT_TRUE(display.WaitForCells(Cells({7})));

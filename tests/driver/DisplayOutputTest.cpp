@@ -113,15 +113,15 @@ TEST_F(WineDriverTest, SleepBlanksAndWakeUpShowsTheCurrentImage)
     Command("display 07", "BrlDisplay");
     ASSERT_TRUE(display.WaitForCells(Cells({7})));
 
-    EXPECT_EQ(Command("sleep 1", "BrlSleep"), "BrlSleep 1");
+    EXPECT_EQ(BrlSleep(1), "BrlSleep 1");
     ASSERT_TRUE(display.WaitForCells(Cells({})));
-    EXPECT_EQ(Command("sleep 1", "BrlSleep"), "BrlSleep 1");
+    EXPECT_EQ(BrlSleep(1), "BrlSleep 1");
     std::size_t frames = display.FrameCount(FrameKind::Cells);
     EXPECT_EQ(Command("display 09", "BrlDisplay"), "BrlDisplay 1");  // asleep: kept, not sent
     Settle();
     EXPECT_EQ(display.FrameCount(FrameKind::Cells), frames);
 
-    EXPECT_EQ(Command("sleep 0", "BrlSleep"), "BrlSleep 1");
+    EXPECT_EQ(BrlSleep(0), "BrlSleep 1");
     ASSERT_TRUE(display.WaitForCells(Cells({9})));
     EXPECT_EQ(display.FrameCount(FrameKind::Startup05), 1u) << "start-up commands are not repeated";
     EXPECT_EQ(display.FrameCount(FrameKind::Startup12), 1u);
@@ -134,7 +134,7 @@ TEST_F(WineDriverTest, TerminateBlanksTheDisplay)
     Init();
     Command("display 07 07", "BrlDisplay");
     ASSERT_TRUE(display.WaitForCells(Cells({7, 7})));
-    EXPECT_EQ(Command("terminate", "BrlTerminate"), "BrlTerminate 0");
+    EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");
     EXPECT_TRUE(display.WaitForCells(Cells({})));
 }
 
@@ -142,7 +142,7 @@ TEST_F(WineDriverTest, TerminateBeforeInitSendsNothingAndInitStillWorks)
 {
     auto& display = AttachDisplay();
     StartHost();
-    EXPECT_EQ(Command("terminate", "BrlTerminate"), "BrlTerminate 0");
+    EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");
     Settle();
     EXPECT_EQ(display.State().receivedBytes, 0u);
     EXPECT_EQ(Init(), 24u);
@@ -173,7 +173,7 @@ TEST_F(WineDriverTest, ANullPortDescriptionStillAnswers)
     StartHost();
     EXPECT_EQ(Command("init-null", "BrlInit"), "BrlInit 24");
     EXPECT_EQ(Command("display 01", "BrlDisplay"), "BrlDisplay 1");
-    EXPECT_EQ(Command("terminate", "BrlTerminate"), "BrlTerminate 0");
+    EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");
     EXPECT_NE(ReadLog().find("BrlInit: PortInfo: \r\n"), std::string::npos);
 }
 
@@ -183,7 +183,7 @@ TEST_F(WineDriverTest, AMissingPortStillAnswersAndLogsTheOpenFailure)
     StartHost();
     EXPECT_EQ(Init("NOPORT:9600,n,8,1"), 24u);
     EXPECT_EQ(Command("display 01", "BrlDisplay"), "BrlDisplay 1");
-    EXPECT_EQ(Command("terminate", "BrlTerminate"), "BrlTerminate 0");
+    EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");
     std::string log = ReadLog();
     EXPECT_NE(log.find("\xD6"
                        "ffnen der Schnittstelle fehlgeschlagen nach 0 Sekunden Grund: "),
@@ -202,7 +202,7 @@ TEST_F(WineDriverTest, LogModeOffWritesNoLog)
         StartHost();
         Init();
         Command("display 01", "BrlDisplay");
-        Command("terminate", "BrlTerminate");
+        BrlTerminate();
         host.Close();
         EXPECT_FALSE(LogExists());
     }
@@ -213,12 +213,12 @@ TEST_F(WineDriverTest, LogModeFileWritesTimedLinesAndStartsAtTheNextInit)
     AttachDisplay();
     StartHost();
     Init();
-    Command("terminate", "BrlTerminate");
+    BrlTerminate();
     EXPECT_FALSE(LogExists());
     SetLogMode(1);  // read again by every BrlInit
     Init();
-    Command("sleep 1", "BrlSleep");
-    Command("terminate", "BrlTerminate");
+    BrlSleep(1);
+    BrlTerminate();
     host.Close();
     std::string log = ReadLog();
     std::regex firstLine(R"(^\d\d:\d\d:\d\d:\d{1,3} BrlInit: PortInfo: COM1:9600,n,8,1\r\n)");
@@ -242,7 +242,7 @@ TEST_F(WineDriverTest, LogModeDebuggerWritesToTheDebuggerOutputOnly)
     StartHost();
     setenv("WINEDEBUG", previous.c_str(), 1);
     Init();
-    Command("terminate", "BrlTerminate");
+    BrlTerminate();
     host.Close();
     EXPECT_FALSE(LogExists());
     std::ifstream in(folder + "/wine-stderr.log", std::ios::binary);

@@ -23,7 +23,7 @@ TEST_F(LifecycleTest, TerminateWhileSendsFailLeavesNoWatchdogBehind)
     ASSERT_TRUE(display.WaitForCells(Cells({1})));
     display.Unplug();
     for (int i = 2; i <= 6; ++i) EXPECT_EQ(ShowCell(i), "BrlDisplay 0");
-    EXPECT_EQ(Command("terminate", "BrlTerminate"), "BrlTerminate 0");
+    EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");
     std::this_thread::sleep_for(1500ms);
     EXPECT_EQ(Command("threads", "threads"), before) << "a thread outlives BrlTerminate";
     std::string log = ReadLog();
@@ -40,7 +40,7 @@ TEST_F(LifecycleTest, TheSameCellsAreShownAfterTerminateAndInitAgain)
     ShowCell(1);
     ASSERT_TRUE(display.WaitForCells(Cells({1})));
     LosePort(display, 2);  // with 7 in the image
-    EXPECT_EQ(Command("terminate", "BrlTerminate"), "BrlTerminate 0");
+    EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");
     display.Plug();
     Init();
     ASSERT_TRUE(display.WaitForStartupCommands());
@@ -55,7 +55,7 @@ TEST_F(LifecycleTest, AResumeWhileAsleepKeepsTheDisplayDark)
     Init();
     ShowCell(1);
     ASSERT_TRUE(display.WaitForCells(Cells({1})));
-    EXPECT_EQ(Command("sleep 1", "BrlSleep"), "BrlSleep 1");
+    EXPECT_EQ(BrlSleep(1), "BrlSleep 1");
     ASSERT_TRUE(display.WaitForCells(Cells({})));
     ShowCell(2);
     EXPECT_EQ(Command("power 0", "power"), "power 0 1");
@@ -63,7 +63,7 @@ TEST_F(LifecycleTest, AResumeWhileAsleepKeepsTheDisplayDark)
     ShowCell(3);
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(display.Cells(), Cells({})) << "asleep, the display shows nothing";
-    EXPECT_EQ(Command("sleep 0", "BrlSleep"), "BrlSleep 1");
+    EXPECT_EQ(BrlSleep(0), "BrlSleep 1");
     EXPECT_TRUE(display.WaitForCells(Cells({3})));
 }
 
@@ -77,10 +77,10 @@ TEST_F(LifecycleTest, AKeyLetGoWhileAsleepDoesNotStickToLaterChords)
     std::this_thread::sleep_for(100ms);
     display.SendRaw({0x1B, 0x24, 0x02});
     EXPECT_EQ(NextKey(), "JFWKEYFUNC 0x80000102 0");
-    EXPECT_EQ(Command("sleep 1", "BrlSleep"), "BrlSleep 1");
+    EXPECT_EQ(BrlSleep(1), "BrlSleep 1");
     display.SendRaw({0x1B, 0x24, 0x00});  // let go while the port is closed
     std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(Command("sleep 0", "BrlSleep"), "BrlSleep 1");
+    EXPECT_EQ(BrlSleep(0), "BrlSleep 1");
     std::this_thread::sleep_for(200ms);
     display.SendRaw({0x1B, 0x24, 0x04});
     std::this_thread::sleep_for(100ms);
@@ -93,14 +93,14 @@ TEST_F(LifecycleTest, InitAfterTerminateWhileAsleepIsAwake)
     auto& display = AttachDisplay();
     StartHost();
     Init();
-    EXPECT_EQ(Command("sleep 1", "BrlSleep"), "BrlSleep 1");
-    EXPECT_EQ(Command("terminate", "BrlTerminate"), "BrlTerminate 0");
+    EXPECT_EQ(BrlSleep(1), "BrlSleep 1");
+    EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");
     Init();
     ShowCell(1);
     ASSERT_TRUE(display.WaitForCells(Cells({1})));
-    EXPECT_EQ(Command("sleep 1", "BrlSleep"), "BrlSleep 1");
+    EXPECT_EQ(BrlSleep(1), "BrlSleep 1");
     EXPECT_TRUE(display.WaitForCells(Cells({}))) << "BrlSleep 1 is not ignored after a new BrlInit";
-    EXPECT_EQ(Command("sleep 0", "BrlSleep"), "BrlSleep 1");
+    EXPECT_EQ(BrlSleep(0), "BrlSleep 1");
     LosePort(display, 2);
     display.Plug();
     EXPECT_TRUE(display.WaitForCells(Cells({7}))) << "the watchdog reopens";
@@ -111,8 +111,8 @@ TEST_F(LifecycleTest, APortMissingAtInitAfterASleepingRunIsReopened)
     auto& display = AttachDisplay();
     StartHost();
     Init();
-    EXPECT_EQ(Command("sleep 1", "BrlSleep"), "BrlSleep 1");
-    EXPECT_EQ(Command("terminate", "BrlTerminate"), "BrlTerminate 0");
+    EXPECT_EQ(BrlSleep(1), "BrlSleep 1");
+    EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");
     DetachDisplay();
     Init();
     Command("display 05", "BrlDisplay");
@@ -139,7 +139,7 @@ TEST_F(LifecycleTest, InitAgainWithoutTerminateReopensAndKeepsTheCells)
     EXPECT_TRUE(display.WaitForCells(Cells({2})));
     display.SendRaw({0x1B, 0x24, 0x01, 0x1B, 0x24, 0x00});
     EXPECT_EQ(NextKey(), "JFWKEYFUNC 0x80000001 0");
-    EXPECT_EQ(Command("terminate", "BrlTerminate"), "BrlTerminate 0");
+    EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");
     EXPECT_EQ(Command("threads", "threads"), before);
 }
 

@@ -37,6 +37,9 @@ protected:
     uint32_t Init(const std::string& portText = "COM1:9600,n,8,1");
     // BrlDisplay with one cell of the given value; the stand-in's answer.
     std::string ShowCell(int value);
+    // The host calls of the same name; the stand-in's answer.
+    std::string BrlSleep(int on) { return Command(on ? "sleep 1" : "sleep 0", "BrlSleep"); }
+    std::string BrlTerminate() { return Command("terminate", "BrlTerminate"); }
     // Unplugs the display and shows the cells first .. first + 5: six failed sends in a row,
     // so the driver closes the port and its watchdog starts.
     void LosePort(displaysim::DisplaySimulator& display, int first);
