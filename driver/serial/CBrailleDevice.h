@@ -13,4 +13,10 @@ public:
     virtual int Read(unsigned char* buffer, int maxLength, unsigned timeoutMs) = 0;  // bytes read
     virtual void Idle() {}
     virtual void ProcessByte(unsigned char byte) = 0;
+
+    // The driver's calls on the display: the cell image out (1 written, 0 failed), the
+    // start-up commands, and forgetting the key states the device remembers.
+    virtual int SendBuffer(const unsigned char* image, unsigned textCount, unsigned statusCount) = 0;
+    virtual void SendStartupCommands() {}
+    virtual void ResetInput() {}
 };

@@ -2,9 +2,20 @@
 # Checks every driver DLL in dist/win32 and dist/win64 as the host will load it:
 # the right machine type, exactly the eight exports by undecorated name, and imports
 # from Windows system DLLs only (the C and C++ runtimes are linked in statically).
+# Usage: check-deliverables.sh DIST [MODEL_TABLE GENERATION...]: with the model table, every
+# row of the given generations must be there in both builds.
 set -u
 dist=$1
+table=${2:-}
+shift $(( $# < 2 ? $# : 2 ))
+generations=" $* "
 fail=0
+expected_models=""
+if [ -n "$table" ]; then
+  while read -r name generation; do
+    case "$generations" in *" $generation "*) expected_models="$expected_models $name" ;; esac
+  done < <(sed -nE 's/^MODEL_ROW\(([a-z0-9]+), *[0-9]+, *[0-9]+, *([A-Za-z]+).*/\1 \2/p' "$table")
+fi
 expected_exports="BrlClear BrlDisplay BrlDisplayStatus BrlInit BrlRefresh BrlSleep BrlTerminate BrlTimer"
 system_dlls="^(KERNEL32|USER32|GDI32|ADVAPI32|msvcrt)\.dll$"
 checked=0
@@ -14,6 +25,9 @@ for arch in win32 win64; do
     win64) objdump=x86_64-w64-mingw32-objdump; format="pei-x86-64" ;;
   esac
   [ -f "$dist/$arch/ska24drv.kvd" ] || { echo "missing: $dist/$arch/ska24drv.kvd"; fail=1; }
+  for model in $expected_models; do
+    [ -f "$dist/$arch/$model.kvd" ] || { echo "missing: $dist/$arch/$model.kvd"; fail=1; }
+  done
   for dll in "$dist/$arch"/*.kvd; do
     [ -f "$dll" ] || continue
     checked=$((checked + 1))

@@ -12,6 +12,7 @@ public:
     int Write(const unsigned char*, int32_t) override { return 1; }
     int Read(unsigned char*, int, unsigned) override { return 0; }
     void ProcessByte(unsigned char) override {}
+    int SendBuffer(const unsigned char*, unsigned, unsigned) override { return 1; }
 };
 
 // A driver with no display: for code that needs only its key table.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "CDeviceFactory.h"
 #include "CDriverLock.h"
 #include "CDriverWindow.h"
 #include "CPeltoSerialDevice.h"
@@ -49,6 +50,8 @@ CPeltoBrailleDriver::~CPeltoBrailleDriver() = default;
 
 CPeltoBrailleDriver& CPeltoBrailleDriver::TheDriver() { return theDriver; }
 
+GenerationTraits CPeltoBrailleDriver::Traits() { return TraitsOf(ThisModel().generation); }
+
 CPeltoBrailleDriver::HostCall::HostCall()
 {
     CDriverLock::Instance().Enter();
@@ -76,11 +79,6 @@ void CPeltoBrailleDriver::CallKeyFunc(uint32_t code, uint32_t routing)
     pendingKeys.emplace_back(code, routing);
 }
 
-CPeltoSerialDevice* CPeltoBrailleDriver::SerialDevice() const
-{
-    return static_cast<CPeltoSerialDevice*>(device);
-}
-
 int CPeltoBrailleDriver::Init(const char* portText, JFWKEYFUNC keyFunc)
 {
     if (LogMode) LogMessage("CPeltoBrailleDriver::Init PortInfo: %s", portText ? portText : "");
@@ -98,21 +96,21 @@ int CPeltoBrailleDriver::InitDevice(const char* portText)
 {
     if (LogMode) LogMessage("CPeltoBrailleDriver::InitDevice PortInfo: %s", portText ? portText : "");
     if (device || !portText) return 0;
-    CPeltoSerialDevice* opened = OpenDevice(portText);
+    CBrailleDevice* opened = OpenDevice(portText);
     if (!opened) return 0;
     InstallDevice(opened);
     return 1;
 }
 
-CPeltoSerialDevice* CPeltoBrailleDriver::OpenDevice(const char* portText)
+CBrailleDevice* CPeltoBrailleDriver::OpenDevice(const char* portText)
 {
-    CPeltoSerialDevice* opened = new CPeltoSerialDevice(*this, ThisModel());
-    if (opened->Init(portText)) return opened;
+    CBrailleDevice* opened = CDeviceFactory::Create(*this, ThisModel());
+    if (opened && opened->Init(portText)) return opened;
     delete opened;
     return nullptr;
 }
 
-void CPeltoBrailleDriver::InstallDevice(CPeltoSerialDevice* opened)
+void CPeltoBrailleDriver::InstallDevice(CBrailleDevice* opened)
 {
     device = opened;
     InterlockedExchange(&timeoutCount, 0);
@@ -120,14 +118,14 @@ void CPeltoBrailleDriver::InstallDevice(CPeltoSerialDevice* opened)
     // Keys held when the old port closed were let go unseen: the new device's parser
     // starts afresh, so must the key table, or they would stick to every later chord.
     ClearKeys();
-    opened->LoadDefinitions(dllModule);
+    if (ThisModel().brailleKeyboard) static_cast<CPeltoSerialDevice*>(opened)->LoadDefinitions(dllModule);
 }
 
 int CPeltoBrailleDriver::SetupDevice(int)
 {
     TextCellCount = ThisModel().textCells;
     StatusCellCount = ThisModel().statusCells;
-    if (device) SerialDevice()->SendStartupCommands();
+    if (device && Traits().sendsStartupCommands) device->SendStartupCommands();
     return 1;
 }
 
@@ -156,7 +154,7 @@ int CPeltoBrailleDriver::Refresh()
     if (!device) return 1;
     // While reconnecting, frames go nowhere and count as sent.
     if (reconnecting) return 1;
-    int written = SerialDevice()->SendBuffer(cellImage, TextCellCount, StatusCellCount);
+    int written = device->SendBuffer(cellImage, TextCellCount, StatusCellCount);
     CountSend(written != 0);
     return written;
 }
@@ -174,11 +172,15 @@ int CPeltoBrailleDriver::Sleep(int goToSleep)
 
 void CPeltoBrailleDriver::ProcessByte(unsigned char byte)
 {
+    // A polled port's bytes go from Timer to the device directly; passing them on here as
+    // well would parse each of them twice.
+    if (!Traits().readerThread) return;
     if (device) device->ProcessByte(byte);
 }
 
 void CPeltoBrailleDriver::CountSend(bool written)
 {
+    if (!Traits().countsSendFailures) return;
     if (written) {
         InterlockedExchange(&timeoutCount, 0);
     } else if (InterlockedIncrement(&timeoutCount) > kMaxTimeoutCount && !terminating) {
@@ -195,7 +197,7 @@ void CPeltoBrailleDriver::FlushInput()
 
 void CPeltoBrailleDriver::ResetInput()
 {
-    if (device) SerialDevice()->ResetKeyMemory();
+    if (device) device->ResetInput();
     ClearKeys();
 }
 
@@ -248,7 +250,7 @@ void CPeltoBrailleDriver::WatchdogThread()
                 LogMessage("CPeltoBrailleDriver::InitDevice PortInfo: %s", port);
             }
             // Opened without the lock: a port that is slow to answer must not stall the host.
-            CPeltoSerialDevice* opened = driver.OpenDevice(port);
+            CBrailleDevice* opened = driver.OpenDevice(port);
             DWORD now = GetTickCount();
             if (!opened && LogMode)
                 LogMessage("T:%u Schnittstelle kann nicht ge\xF6" "ffnet werden Zeit: %u\n", static_cast<unsigned>(now),

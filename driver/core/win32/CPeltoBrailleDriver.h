@@ -10,8 +10,8 @@
 #include "CBrailleDriver.h"
 #include "CJfwDrvReaderThread.h"
 #include "CWatchdog.h"
+#include "GenerationTraits.h"
 
-class CPeltoSerialDevice;
 
 class CPeltoBrailleDriver : public CBrailleDriver {
 public:
@@ -21,6 +21,8 @@ public:
     ~CPeltoBrailleDriver() override;
 
     static CPeltoBrailleDriver& TheDriver();
+    // What this build's generation does differently.
+    static GenerationTraits Traits();
 
     // A call from the host (an export or the hidden window): holds the driver lock against
     // the watchdog, and calls the host's key callback only once the lock is given up, so
@@ -62,10 +64,9 @@ protected:
 private:
     static void WatchdogThread();
     // Opens a new device on the port without making it the driver's; null on failure.
-    CPeltoSerialDevice* OpenDevice(const char* portText);
-    void InstallDevice(CPeltoSerialDevice* opened);
+    CBrailleDevice* OpenDevice(const char* portText);
+    void InstallDevice(CBrailleDevice* opened);
     void EndReconnect();
-    CPeltoSerialDevice* SerialDevice() const;
 
     static HMODULE dllModule;
     volatile LONG powerState = 0;

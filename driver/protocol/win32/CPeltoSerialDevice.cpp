@@ -2,8 +2,8 @@
 
 #include "CellFrame.h"
 
-CPeltoSerialDevice::CPeltoSerialDevice(CBrailleDriver& driver, const ModelInfo& model)
-    : keys(driver, model.brailleKeyboard ? static_cast<CBralInputKeys*>(this) : nullptr, model.inputKeys)
+CPeltoSerialDevice::CPeltoSerialDevice(CBrailleDriver& driver, const ModelInfo& model, SerialPortMode mode)
+    : CBrailleSerialDevice(mode), keys(driver, model.brailleKeyboard ? static_cast<CBralInputKeys*>(this) : nullptr, model.inputKeys)
 {
     ResetKeyMemory();
     ResetChord();

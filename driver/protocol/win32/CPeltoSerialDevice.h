@@ -14,14 +14,17 @@ class CBrailleDriver;
 
 class CPeltoSerialDevice : public CBrailleSerialDevice, public C_SornProtInputParser, public CBralInputKeys {
 public:
-    CPeltoSerialDevice(CBrailleDriver& driver, const ModelInfo& model);
+    // Without a braille keyboard in the model, every key goes to the driver's key table.
+    CPeltoSerialDevice(CBrailleDriver& driver, const ModelInfo& model,
+                       SerialPortMode mode = SerialPortMode::ReaderThread);
     ~CPeltoSerialDevice() override;
 
     void ProcessByte(unsigned char byte) override;
 
-    void SendStartupCommands();
+    void SendStartupCommands() override;
     // Writes the cell frame of the image: 1 written, 0 failed.
-    int SendBuffer(const unsigned char* image, unsigned textCount, unsigned statusCount);
+    int SendBuffer(const unsigned char* image, unsigned textCount, unsigned statusCount) override;
+    void ResetInput() override { ResetKeyMemory(); }
     // Loads the braille keyboard's key definitions from beside the driver DLL.
     void LoadDefinitions(HMODULE dllModule);
 

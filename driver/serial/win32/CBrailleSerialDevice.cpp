@@ -8,18 +8,25 @@
 namespace {
 constexpr DWORD kInputQueue = 1024;
 constexpr DWORD kOutputQueue = 512;
-const COMMTIMEOUTS kTimeouts = {
+const COMMTIMEOUTS kReaderTimeouts = {
     7,    // ReadIntervalTimeout: a read returns 7 ms after the last byte of a burst
     0,    // ReadTotalTimeoutMultiplier
     0,    // ReadTotalTimeoutConstant: the first byte is awaited without limit
     5,    // WriteTotalTimeoutMultiplier
     200,  // WriteTotalTimeoutConstant
 };
+const COMMTIMEOUTS kPolledTimeouts = {
+    MAXDWORD,  // with both totals 0: a read returns at once with what has arrived
+    0,
+    0,
+    5,
+    200,
+};
 }
 
-CBrailleSerialDevice::CBrailleSerialDevice()
+CBrailleSerialDevice::CBrailleSerialDevice(SerialPortMode mode) : mode(mode)
 {
-    writeOverlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!Polled()) writeOverlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 }
 
 CBrailleSerialDevice::~CBrailleSerialDevice()
@@ -40,7 +47,7 @@ int CBrailleSerialDevice::Init(const char* portText)
 
     DWORD started = LogMode ? GetTickCount() : 0;
     portHandle = CreateFileA(port.DevicePath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+                             OPEN_EXISTING, Polled() ? 0 : FILE_FLAG_OVERLAPPED, nullptr);
     if (portHandle == INVALID_HANDLE_VALUE) {
         portHandle = nullptr;
         if (LogMode) {
@@ -54,9 +61,10 @@ int CBrailleSerialDevice::Init(const char* portText)
     }
 
     SetCommState(portHandle, &dcb);
-    SetupComm(portHandle, kInputQueue, kOutputQueue);
-    COMMTIMEOUTS timeouts = kTimeouts;
+    if (!Polled()) SetupComm(portHandle, kInputQueue, kOutputQueue);
+    COMMTIMEOUTS timeouts = Polled() ? kPolledTimeouts : kReaderTimeouts;
     if (!SetCommTimeouts(portHandle, &timeouts)) return 0;
+    if (Polled()) return 1;
 
     Start(CDriverWindow::Handle(), portHandle, WM_PORTDATA);
     return 1;
@@ -65,6 +73,8 @@ int CBrailleSerialDevice::Init(const char* portText)
 int CBrailleSerialDevice::WriteOverlapped(const unsigned char* buffer, DWORD length, DWORD* written)
 {
     *written = 0;
+    // A plain port's write is bounded by the write time-outs.
+    if (Polled()) return WriteFile(portHandle, buffer, length, written, nullptr) ? 1 : 0;
     if (WriteFile(portHandle, buffer, length, written, &writeOverlapped)) return 1;
     if (GetLastError() != ERROR_IO_PENDING) return 0;
     return GetOverlappedResult(portHandle, &writeOverlapped, written, TRUE) ? 1 : 0;
@@ -92,7 +102,25 @@ int CBrailleSerialDevice::Write(const unsigned char* buffer, int32_t length)
 
 int CBrailleSerialDevice::WriteByte(unsigned char byte) { return WriteBytes(&byte, 1, false); }
 
-int CBrailleSerialDevice::Read(unsigned char*, int, unsigned) { return 0; }
+int CBrailleSerialDevice::Read(unsigned char* buffer, int maxLength, unsigned timeoutMs)
+{
+    // With a reader thread all input goes through it.
+    if (!Polled() || !portHandle || !buffer || maxLength <= 0) return 0;
+    DWORD started = GetTickCount();
+    int total = 0;
+    do {
+        DWORD got = 0;
+        if (!ReadFile(portHandle, buffer + total, static_cast<DWORD>(maxLength - total), &got, nullptr)) {
+            DWORD errors = 0;
+            ClearCommError(portHandle, &errors, nullptr);
+            break;  // the bytes already read are keys the user pressed: they are kept
+        }
+        total += static_cast<int>(got);
+        // Each read returns at once, so without a time-out one read is all there is to get;
+        // waiting for the tick count to move on would only burn the host's time.
+    } while (timeoutMs > 0 && total < maxLength && GetTickCount() - started <= timeoutMs);
+    return total;
+}
 
 void CBrailleSerialDevice::ProcessByte(unsigned char) {}
 

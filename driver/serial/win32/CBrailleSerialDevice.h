@@ -1,15 +1,18 @@
 #pragma once
-// The display's serial port: opened from the host's port description, written with
-// overlapped I/O and a bounded wait, read by the reader thread on the same handle.
+// The display's serial port, opened from the host's port description. With a reader thread
+// it is written with overlapped I/O and a bounded wait and read in the background on the
+// same handle; polled, it is a plain port whose reads return at once with what has arrived.
 
 #include <windows.h>
 
 #include "CBrailleDevice.h"
 #include "CJfwDrvReaderThread.h"
 
+enum class SerialPortMode { ReaderThread, Polling };
+
 class CBrailleSerialDevice : public CBrailleDevice, public CJfwDrvReaderThread {
 public:
-    CBrailleSerialDevice();
+    explicit CBrailleSerialDevice(SerialPortMode mode = SerialPortMode::ReaderThread);
     ~CBrailleSerialDevice() override;
 
     int Init(const char* portText) override;
@@ -23,7 +26,9 @@ public:
 
 private:
     int WriteBytes(const unsigned char* buffer, int32_t length, bool logErrors);
+    bool Polled() const { return mode == SerialPortMode::Polling; }
 
+    SerialPortMode mode;
     HANDLE portHandle = nullptr;
     OVERLAPPED writeOverlapped = {};
 };

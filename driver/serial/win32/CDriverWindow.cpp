@@ -61,9 +61,12 @@ LRESULT CALLBACK CDriverWindow::DriverWindowProc(HWND hwnd, UINT message, WPARAM
     case WM_POWERBROADCAST:
         return CPeltoBrailleDriver::TheDriver().OnPowerBroadcast(static_cast<unsigned>(wParam));
     case WM_PORTDATA:
+        // Only a reader thread posts input; a polled port has none to post.
+        if (!CPeltoBrailleDriver::Traits().readerThread) break;
         CPeltoBrailleDriver::TheDriver().OnPortData(reinterpret_cast<ReadBuffer*>(lParam));
         return 0;
     default:
-        return DefWindowProcA(hwnd, message, wParam, lParam);
+        break;
     }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
 }
