@@ -26,6 +26,8 @@ enum class HostCommandKind {
     KeyCount,
     Threads,
     CallbackDisplay,
+    ForgePortData,
+    TimerCost,
     Quit,
 };
 

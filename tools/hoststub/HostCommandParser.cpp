@@ -9,7 +9,7 @@ enum class Args {
     Text,       // init: rest of the line, may be empty
     Path,       // load: rest of the line, required
     Int32,      // sleep
-    UInt32,     // power, wait, timer-every
+    UInt32,     // power, wait, timer-every, timer-cost
     Hex,        // display 01 02
     CountHex,   // display-count 5 01 02
     Count,      // display-null 5
@@ -46,6 +46,8 @@ const CommandSyntax kCommands[] = {
     {"keycount", HostCommandKind::KeyCount, Args::NoArgs},
     {"threads", HostCommandKind::Threads, Args::NoArgs},
     {"callback-display", HostCommandKind::CallbackDisplay, Args::UInt32},
+    {"forge-portdata", HostCommandKind::ForgePortData, Args::Hex},
+    {"timer-cost", HostCommandKind::TimerCost, Args::UInt32},
     {"quit", HostCommandKind::Quit, Args::NoArgs},
 };
 

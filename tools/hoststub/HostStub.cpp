@@ -159,6 +159,9 @@ bool HostStub::Execute(const HostCommand& command)
         // Goes to a window, not to an export: answers "nowindow" without a driver.
         Power(static_cast<uint32_t>(command.number));
         return true;
+    case HostCommandKind::ForgePortData:
+        ForgePortData(command.cells);
+        return true;
     case HostCommandKind::Load:
         if (driver_.Loaded())
             output_.Line("error driver already loaded");
@@ -212,6 +215,9 @@ bool HostStub::Execute(const HostCommand& command)
         brl.BrlTimer();
         output_.Line("BrlTimer");
         break;
+    case HostCommandKind::TimerCost:
+        TimerCost(static_cast<unsigned>(command.number));
+        break;
     case HostCommandKind::Terminate: {
         Announce("BrlTerminate");
         int result = brl.BrlTerminate();
@@ -248,6 +254,64 @@ void HostStub::DisplayCall(const HostCommand& command)
     int result = status ? brl.BrlDisplayStatus(cells, command.count)
                         : brl.BrlDisplay(cells, command.count);
     output_.Line(std::string(name) + " " + std::to_string(result));
+}
+
+// An input message as a reader thread posts it, but with a buffer of the stand-in's own:
+// any process can post it to the driver's window. The driver must neither parse it nor
+// free it. Answers whether the buffer came back as it was sent.
+void HostStub::ForgePortData(const std::vector<unsigned char>& bytes)
+{
+    struct ForgedBuffer {
+        HANDLE port;
+        uint32_t count;
+        unsigned char data[256];
+    };
+    static ForgedBuffer forged;  // not from the heap: freeing it would break the process
+    HWND window = FindDriverWindow();
+    if (window == nullptr) {
+        output_.Line("forge-portdata nowindow");
+        return;
+    }
+    forged.port = INVALID_HANDLE_VALUE;
+    forged.count = static_cast<uint32_t>(bytes.size() < sizeof forged.data ? bytes.size() : sizeof forged.data);
+    std::memset(forged.data, 0xA5, sizeof forged.data);
+    std::memcpy(forged.data, bytes.data(), forged.count);
+    ForgedBuffer sent = forged;
+    PostMessageA(window, 0x800A, 0, reinterpret_cast<LPARAM>(&forged));
+    DispatchFor(100);
+    bool untouched = std::memcmp(&sent, &forged, sizeof forged) == 0;
+    output_.Line(std::string("forge-portdata ") + (untouched ? "untouched" : "changed"));
+}
+
+namespace {
+uint64_t Microseconds(const FILETIME& time)
+{
+    return ((static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 10;
+}
+
+// CPU time this thread has used, in microseconds.
+uint64_t ThreadCpuMicroseconds()
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+    return Microseconds(kernel) + Microseconds(user);
+}
+}
+
+// For the benchmarks: what BrlTimer calls cost the host's thread, in CPU and in time.
+void HostStub::TimerCost(unsigned calls)
+{
+    LARGE_INTEGER frequency, started, ended;
+    QueryPerformanceFrequency(&frequency);
+    uint64_t cpuBefore = ThreadCpuMicroseconds();
+    QueryPerformanceCounter(&started);
+    for (unsigned i = 0; i < calls; ++i) driver_.Exports().BrlTimer();
+    QueryPerformanceCounter(&ended);
+    uint64_t cpu = ThreadCpuMicroseconds() - cpuBefore;
+    uint64_t wall = static_cast<uint64_t>(ended.QuadPart - started.QuadPart) * 1000000u /
+                    static_cast<uint64_t>(frequency.QuadPart);
+    output_.Line("timer-cost " + std::to_string(calls) + " cpu-us " + std::to_string(cpu) + " wall-us " +
+                 std::to_string(wall));
 }
 
 void HostStub::Power(uint32_t event)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "CommandReader.h"
 #include "DriverLibrary.h"
@@ -39,6 +40,8 @@ private:
     void Load(const std::string& path);
     void DisplayCall(const HostCommand& command);
     void Power(uint32_t event);
+    void ForgePortData(const std::vector<unsigned char>& bytes);
+    void TimerCost(unsigned calls);
 
     void WaitForWork();
     void DispatchFor(DWORD ms);

@@ -64,6 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValidCase{"sleep -2147483648", K::Sleep, "", {}, 0, false, -2147483648LL},
         ValidCase{"power 0x12", K::Power, "", {}, 0, false, 18},
         ValidCase{"power 4294967295", K::Power, "", {}, 0, false, 4294967295LL},
+        ValidCase{"forge-portdata 1B 24 01", K::ForgePortData, "", {0x1B, 0x24, 0x01}, 3, false, 0},
+        ValidCase{"timer-cost 1000", K::TimerCost, "", {}, 0, false, 1000},
         ValidCase{"wait 250", K::Wait, "", {}, 0, false, 250},
         ValidCase{"timer-every 0", K::TimerEvery, "", {}, 0, false, 0},
         ValidCase{"echo  marker 7 ", K::Echo, "marker 7", {}, 0, false, 0},
