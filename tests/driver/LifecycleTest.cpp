@@ -143,4 +143,95 @@ TEST_F(LifecycleTest, InitAgainWithoutTerminateReopensAndKeepsTheCells)
     EXPECT_EQ(Command("threads", "threads"), before);
 }
 
+TEST_F(LifecycleTest, SleepOutsideASessionOpensNothingAndLeavesNoThreadBehind)
+{
+    auto& display = AttachDisplay();
+    StartHost();
+    std::string before = Command("threads", "threads");
+    // Before the first BrlInit, then after a BrlTerminate.
+    for (int session = 0; session < 2; ++session) {
+        SCOPED_TRACE(session == 0 ? "before BrlInit" : "after BrlTerminate");
+        EXPECT_EQ(BrlSleep(1), "BrlSleep 1");
+        EXPECT_EQ(BrlSleep(0), "BrlSleep 1");
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(Command("threads", "threads"), before);
+        Init();
+        ASSERT_TRUE(display.WaitForStartupCommands());
+        ShowCell(session + 1);
+        EXPECT_TRUE(display.WaitForCells(Cells({static_cast<uint8_t>(session + 1)})))
+            << "a sleep outside the session is not remembered";
+        EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");
+        display.ResetCounters();
+    }
+    std::size_t received = display.ReceivedBytes().size();
+    EXPECT_EQ(BrlSleep(1), "BrlSleep 1");
+    EXPECT_EQ(BrlSleep(0), "BrlSleep 1");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(display.ReceivedBytes().size(), received) << "the port stays closed";
+    EXPECT_EQ(Command("unload", "unload"), "unload ok");
+    EXPECT_EQ(Command("echo alive", "alive"), "alive");
+}
+
+TEST_F(LifecycleTest, AChordHeldAtTerminateIsNotReportedInTheNextSession)
+{
+    auto& display = AttachDisplay();
+    StartHost();
+    Init();
+    ASSERT_TRUE(display.WaitForStartupCommands());
+    display.SendRaw({0x1B, 0x24, 0x01});
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");
+    EXPECT_TRUE(RemainingKeys().empty());
+    Init();
+    std::this_thread::sleep_for(200ms);
+    display.SendRaw({0x1B, 0x24, 0x02});
+    std::this_thread::sleep_for(100ms);
+    display.SendRaw({0x1B, 0x24, 0x00});
+    EXPECT_EQ(NextKey(), "JFWKEYFUNC 0x80000002 0") << "only the keys of this session";
+    EXPECT_TRUE(RemainingKeys().empty());
+}
+
+TEST_F(LifecycleTest, FreeWindowLogsNoThreadOnceTheWatchdogHasEnded)
+{
+    SetLogMode(1);
+    auto& display = AttachDisplay();
+    StartHost();
+    Init();
+    ShowCell(1);
+    ASSERT_TRUE(display.WaitForCells(Cells({1})));
+    LosePort(display, 2);
+    display.Plug();
+    ASSERT_TRUE(display.WaitForCells(Cells({7})));
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (ReadLog().find("Watchdogthread wird beendet") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");
+    std::string log = ReadLog();
+    std::size_t line = log.find("FreeWindow hThread: ");
+    ASSERT_NE(line, std::string::npos);
+    EXPECT_EQ(log.substr(line, log.find('\r', line) - line), "FreeWindow hThread: 0");
+}
+
+// Any process can post the input message to the driver's window, with a pointer of its own.
+TEST_F(LifecycleTest, AForgedInputMessageIsNeitherParsedNorFreed)
+{
+    for (const char* model : {"ska24drv", "sru40drv"}) {
+        SCOPED_TRACE(model);
+        auto& display = AttachDisplay(1, model);
+        StartHost(model, {"--timer", "20"});
+        Init();
+        ASSERT_TRUE(display.WaitForStartupCommands());
+        EXPECT_EQ(Command("forge-portdata 1B 24 01 1B 24 00", "forge-portdata"), "forge-portdata untouched");
+        EXPECT_TRUE(RemainingKeys().empty());
+        EXPECT_EQ(Command("echo alive", "alive"), "alive");
+        display.SendRaw({0x1B, 0x24, 0x02});
+        std::this_thread::sleep_for(100ms);
+        display.SendRaw({0x1B, 0x24, 0x00});
+        EXPECT_EQ(NextKey(), "JFWKEYFUNC 0x80000002 0") << "real input still arrives";
+        EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");
+        EXPECT_EQ(host.Close(), 0);
+    }
+}
+
 }

@@ -85,6 +85,7 @@ int CPeltoBrailleDriver::Init(const char* portText, JFWKEYFUNC keyFunc)
     CDriverWindow::Create();
     KeyFunc = keyFunc;
     StorePortText(portText);
+    inSession = true;
     sleeping = 0;  // a new start is awake, whatever the last run was told
     int opened = InitDevice(PortText);
     SetupDevice(2000);
@@ -144,6 +145,11 @@ void CPeltoBrailleDriver::Terminate()
     // that the same cells are shown again.
     std::memset(cellImage, 0, sizeof cellImage);
     std::memset(shownImage, 0, sizeof shownImage);
+    // Nothing of this run reaches the next: a chord still held was let go unseen, and a
+    // display put to sleep is awake for the next BrlInit.
+    ClearKeys();
+    sleeping = 0;
+    inSession = false;
     terminating = false;
 }
 
@@ -163,6 +169,9 @@ int CPeltoBrailleDriver::RefreshStatus() { return 1; }
 
 int CPeltoBrailleDriver::Sleep(int goToSleep)
 {
+    // Outside a session a wake-up would open a port and start a watchdog that nothing
+    // stops before the host unloads the DLL.
+    if (!inSession) return 1;
     bool waking = goToSleep == 0 && sleeping != 0;
     int result = CBrailleDriver::Sleep(goToSleep);
     // A wake-up whose reopen fails would leave the display dark for good.
@@ -283,9 +292,11 @@ void CPeltoBrailleDriver::WatchdogThread()
 
 void CPeltoBrailleDriver::FreeWindow()
 {
+    // A watchdog that has ended is no thread of ours any more, though its handle is kept.
     if (LogMode)
         LogMessage("T:%u FreeWindow hThread: %lx\n", static_cast<unsigned>(GetTickCount()),
-                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(watchdog.ThreadHandle())));
+                   static_cast<unsigned long>(
+                       watchdog.Exists() ? reinterpret_cast<uintptr_t>(watchdog.ThreadHandle()) : 0));
     CDriverWindow::Destroy();
     if (watchdog.ThreadHandle()) {
         if (watchdog.Exists() && LogMode)

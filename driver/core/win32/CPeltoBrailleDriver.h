@@ -12,7 +12,6 @@
 #include "CWatchdog.h"
 #include "GenerationTraits.h"
 
-
 class CPeltoBrailleDriver : public CBrailleDriver {
 public:
     static constexpr int kMaxTimeoutCount = 5;
@@ -74,6 +73,7 @@ private:
     volatile LONG reconnecting = 0;
     CWatchdog watchdog;
     bool terminating = false;
+    bool inSession = false;  // from BrlInit to BrlTerminate
     int hostCallDepth = 0;
     std::vector<std::pair<uint32_t, uint32_t>> pendingKeys;  // reported, not yet handed over
 };
