@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the benchmark programs and prints their figures (no pass or fail):
 #   driver: unchanged BrlDisplay cost (native), display and key latency and idle CPU
-#           under Wine; protocol: parser throughput (native).
+#           under Wine, and for a polling build key latency, BrlTimer cost and replug time;
+#   protocol: parser throughput (native).
 # Usage: scripts/bench.sh [driver|protocol|all]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,7 +10,7 @@ what=${1:-all}
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" win64
 "$root/scripts/build.sh" bench >/dev/null 2>&1 || true   # configures the tree
-cmake --build "$root/build/bench" -j "$(nproc)" --target bench_unchanged_display bench_driver_latency protocol_bench >/dev/null
+cmake --build "$root/build/bench" -j "$(nproc)" --target bench_unchanged_display bench_driver_latency bench_polling_driver protocol_bench >/dev/null
 
 if [ "$what" = all ] || [ "$what" = protocol ]; then
   echo "== parser throughput (native) =="
@@ -23,4 +24,6 @@ if [ "$what" = all ] || [ "$what" = driver ]; then
   wine_session_start
   trap wine_session_end EXIT
   "$root/build/bench/bench/driver/bench_driver_latency" "${DISPLAY_CHANGES:-1000}" "${KEY_PRESSES:-500}"
+  echo "== sru40drv (polling) under Wine =="
+  "$root/build/bench/bench/driver/bench_polling_driver" "${POLLED_PRESSES:-200}" "${TIMER_CALLS:-20000}" "${REPLUGS:-50}"
 fi
