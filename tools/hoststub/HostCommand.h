@@ -26,6 +26,7 @@ enum class HostCommandKind {
     KeyCount,
     Threads,
     CallbackDisplay,
+    KeyHook,
     Quit,
 };
 

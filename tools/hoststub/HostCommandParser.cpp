@@ -46,6 +46,7 @@ const CommandSyntax kCommands[] = {
     {"keycount", HostCommandKind::KeyCount, Args::NoArgs},
     {"threads", HostCommandKind::Threads, Args::NoArgs},
     {"callback-display", HostCommandKind::CallbackDisplay, Args::UInt32},
+    {"keyhook", HostCommandKind::KeyHook, Args::UInt32},
     {"quit", HostCommandKind::Quit, Args::NoArgs},
 };
 

@@ -34,6 +34,8 @@ private:
     static int JFW_STDCALL KeyFunc(uint32_t keyCode, uint32_t routing);
     static unsigned ThreadCount();
     static DWORD WINAPI DisplayFromOtherThread(LPVOID self);
+    static LRESULT CALLBACK KeyboardHook(int code, WPARAM message, LPARAM data);
+    void SetKeyHook(bool on);
 
     bool Execute(const HostCommand& command); // false: quit
     void Load(const std::string& path);
@@ -60,4 +62,7 @@ private:
     // as a host does that hands key events to its own threads synchronously.
     bool callbackDisplays_ = false;
     unsigned char callbackCell_ = 0;
+    // keyhook 1: a low-level keyboard hook on this thread prints every key event it sees,
+    // as a screen reader's hook would watch the keys typed on the braille keyboard.
+    HHOOK keyHook_ = nullptr;
 };
