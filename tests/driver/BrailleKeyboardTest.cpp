@@ -1,6 +1,7 @@
 // Chords typed on the simulated display's braille keyboard arrive in Windows as the keys the
 // key-definition file beside the driver defines, seen by a low-level keyboard hook of the
 // host stand-in. Each test has its own copy of the driver and its files.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +74,8 @@ protected:
                     events.push_back(line);
                 else if (line.rfind("JFWKEYFUNC", 0) == 0)
                     pendingKeys.push_back(line);
+                else
+                    others.push_back(line);
             }
         };
         take();
@@ -89,6 +92,7 @@ protected:
     }
 
     std::string dll;
+    std::vector<std::string> others;  // lines KeyEvents passed over that are neither keys nor callbacks
 };
 
 std::vector<std::string> Pressed(std::initializer_list<const char*> vks, bool andReleased = true)
@@ -127,6 +131,20 @@ TEST_F(BrailleKeyboardTest, ChordsTypeTheirKeysInOrder)
         EXPECT_EQ(KeyEvents(c.events.size()), c.events);
     }
     EXPECT_EQ(RemainingKeys(), std::vector<std::string>{}) << "braille keys taken by the keyboard reach the host";
+}
+
+// The host's keyboard hook runs on the thread that calls the driver and waits for another of
+// its threads calling the driver: keys are injected only once the driver lock is free.
+TEST_F(BrailleKeyboardTest, AHookThatCallsTheDriverDoesNotHang)
+{
+    auto& display = AttachDisplay();
+    StartWithDefinitions(Example("ska24drv-us.kmp"));
+    ASSERT_EQ(Command("keyhook 2", "keyhook"), "keyhook 2");
+    Init();
+    Type(display, {{1}});
+    EXPECT_EQ(KeyEvents(2), Pressed({"0x41"}));
+    EXPECT_EQ(std::count(others.begin(), others.end(), "hook display hangs"), 0);
+    EXPECT_EQ(std::count(others.begin(), others.end(), "callback display 1"), 2);
 }
 
 TEST_F(BrailleKeyboardTest, KeysNotTakenReachTheHost)

@@ -139,6 +139,14 @@ LRESULT CALLBACK HostStub::KeyboardHook(int code, WPARAM message, LPARAM data)
             n += std::snprintf(line + n, sizeof line - n, " unicode 0x%04X", static_cast<unsigned>(key->scanCode));
         if (key->flags & LLKHF_INJECTED) std::snprintf(line + n, sizeof line - n, " injected");
         self->output_.Line(line);
+        if (self->hookDisplays_ && self->driver_.Loaded()) {
+            self->callbackCell_ = static_cast<unsigned char>(key->vkCode);
+            HANDLE thread = CreateThread(nullptr, 0, DisplayFromOtherThread, self, 0, nullptr);
+            if (thread) {
+                if (WaitForSingleObject(thread, 5000) != WAIT_OBJECT_0) self->output_.Line("hook display hangs");
+                CloseHandle(thread);
+            }
+        }
     }
     return CallNextHookEx(nullptr, code, message, data);
 }
@@ -177,7 +185,8 @@ bool HostStub::Execute(const HostCommand& command)
         return true;
     case HostCommandKind::KeyHook:
         SetKeyHook(command.number != 0);
-        output_.Line(std::string("keyhook ") + (keyHook_ ? "1" : "0"));
+        hookDisplays_ = keyHook_ && command.number == 2;
+        output_.Line("keyhook " + std::to_string(keyHook_ ? command.number : 0));
         return true;
     case HostCommandKind::Threads:
         // Shows whether a driver leaves threads behind (reader, watchdog).

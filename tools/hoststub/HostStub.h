@@ -64,5 +64,8 @@ private:
     unsigned char callbackCell_ = 0;
     // keyhook 1: a low-level keyboard hook on this thread prints every key event it sees,
     // as a screen reader's hook would watch the keys typed on the braille keyboard.
+    // keyhook 2: the hook also waits for another thread that calls BrlDisplay, as a host
+    // does whose hook hands key events to its own threads synchronously.
     HHOOK keyHook_ = nullptr;
+    bool hookDisplays_ = false;
 };
