@@ -12,7 +12,7 @@
 #include "LogDefinitionReport.h"
 
 namespace {
-std::string DefinitionFile(int chords)
+std::string DefinitionText(int chords)
 {
     std::string text = "[VkeyMapping]\n";
     for (int k = 1; k <= 10; ++k) text += std::to_string(k) + "=" + (k == 10 ? "B0" : "B" + std::to_string(k)) + "\n";
@@ -36,7 +36,7 @@ double MedianUs(std::vector<double> us)
 int main()
 {
     const int kChords = 1000, kRounds = 200;
-    MemoryDefinitionFile file(DefinitionFile(kChords));
+    MemoryDefinitionFile file(DefinitionText(kChords));
     FakeKeyboard keyboard;
     LogDefinitionReport report;
     std::vector<double> load, listing;
