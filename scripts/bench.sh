@@ -3,26 +3,38 @@
 #   driver: unchanged BrlDisplay cost (native), display and key latency and idle CPU
 #           under Wine, and for a polling build key latency, BrlTimer cost and replug time;
 #   protocol: parser throughput (native).
-# Usage: scripts/bench.sh [driver|protocol|all]
+#   brailleinput: chord latency under Wine, definition load time (native).
+# Usage: scripts/bench.sh [driver|protocol|brailleinput|all]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 what=${1:-all}
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" win64
 "$root/scripts/build.sh" bench >/dev/null 2>&1 || true   # configures the tree
-cmake --build "$root/build/bench" -j "$(nproc)" --target bench_unchanged_display bench_driver_latency bench_polling_driver protocol_bench >/dev/null
+cmake --build "$root/build/bench" -j "$(nproc)" --target bench_unchanged_display bench_driver_latency bench_polling_driver protocol_bench \
+  bench_definition_load bench_chord_latency >/dev/null
 
 if [ "$what" = all ] || [ "$what" = protocol ]; then
   echo "== parser throughput (native) =="
   "$root/build/bench/bench/protocol/protocol_bench"
 fi
+if [ "$what" = all ] || [ "$what" = brailleinput ]; then
+  echo "== key-definition file load (native) =="
+  "$root/build/bench/bench/brailleinput/bench_definition_load"
+fi
+if [ "$what" = all ] || [ "$what" = driver ] || [ "$what" = brailleinput ]; then
+  . "$root/scripts/wine-session.sh"
+  wine_session_start
+  trap wine_session_end EXIT
+fi
+if [ "$what" = all ] || [ "$what" = brailleinput ]; then
+  echo "== braille keyboard of ska24drv under Wine =="
+  "$root/build/bench/bench/brailleinput/bench_chord_latency" "${CHORDS:-300}"
+fi
 if [ "$what" = all ] || [ "$what" = driver ]; then
   echo "== unchanged BrlDisplay (native) =="
   "$root/build/bench/bench/driver/bench_unchanged_display"
   echo "== ska24drv under Wine =="
-  . "$root/scripts/wine-session.sh"
-  wine_session_start
-  trap wine_session_end EXIT
   "$root/build/bench/bench/driver/bench_driver_latency" "${DISPLAY_CHANGES:-1000}" "${KEY_PRESSES:-500}"
   echo "== sru40drv (polling) under Wine =="
   "$root/build/bench/bench/driver/bench_polling_driver" "${POLLED_PRESSES:-200}" "${TIMER_CALLS:-20000}" "${REPLUGS:-50}"

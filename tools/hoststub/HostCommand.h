@@ -28,6 +28,7 @@ enum class HostCommandKind {
     CallbackDisplay,
     ForgePortData,
     TimerCost,
+    KeyHook,
     Quit,
 };
 

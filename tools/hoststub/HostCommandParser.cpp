@@ -48,6 +48,7 @@ const CommandSyntax kCommands[] = {
     {"callback-display", HostCommandKind::CallbackDisplay, Args::UInt32},
     {"forge-portdata", HostCommandKind::ForgePortData, Args::Hex},
     {"timer-cost", HostCommandKind::TimerCost, Args::UInt32},
+    {"keyhook", HostCommandKind::KeyHook, Args::UInt32},
     {"quit", HostCommandKind::Quit, Args::NoArgs},
 };
 

@@ -66,6 +66,7 @@ HostStub::HostStub(HostOutput& output, CommandReader& reader, const HostStubOpti
 
 HostStub::~HostStub()
 {
+    SetKeyHook(false);
     instance_ = nullptr;
 }
 
@@ -114,6 +115,42 @@ int JFW_STDCALL HostStub::KeyFunc(uint32_t keyCode, uint32_t routing)
     return 0;
 }
 
+void HostStub::SetKeyHook(bool on)
+{
+    if (on && !keyHook_) {
+        keyHook_ = SetWindowsHookExA(WH_KEYBOARD_LL, &HostStub::KeyboardHook, GetModuleHandleA(nullptr), 0);
+        if (!keyHook_) output_.Line("error keyhook " + std::to_string(GetLastError()));
+    } else if (!on && keyHook_) {
+        UnhookWindowsHookEx(keyHook_);
+        keyHook_ = nullptr;
+    }
+}
+
+// One line per key event: "KEY down|up 0x<vk> [unicode 0x<char>] [injected]".
+LRESULT CALLBACK HostStub::KeyboardHook(int code, WPARAM message, LPARAM data)
+{
+    HostStub* self = instance_;
+    if (code == HC_ACTION && self) {
+        const KBDLLHOOKSTRUCT* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
+        bool up = message == WM_KEYUP || message == WM_SYSKEYUP;
+        char line[96];
+        int n = std::snprintf(line, sizeof line, "KEY %s 0x%02X", up ? "up" : "down", static_cast<unsigned>(key->vkCode));
+        if (key->vkCode == VK_PACKET)
+            n += std::snprintf(line + n, sizeof line - n, " unicode 0x%04X", static_cast<unsigned>(key->scanCode));
+        if (key->flags & LLKHF_INJECTED) std::snprintf(line + n, sizeof line - n, " injected");
+        self->output_.Line(line);
+        if (self->hookDisplays_ && self->driver_.Loaded()) {
+            self->callbackCell_ = static_cast<unsigned char>(key->vkCode);
+            HANDLE thread = CreateThread(nullptr, 0, DisplayFromOtherThread, self, 0, nullptr);
+            if (thread) {
+                if (WaitForSingleObject(thread, 5000) != WAIT_OBJECT_0) self->output_.Line("hook display hangs");
+                CloseHandle(thread);
+            }
+        }
+    }
+    return CallNextHookEx(nullptr, code, message, data);
+}
+
 DWORD WINAPI HostStub::DisplayFromOtherThread(LPVOID param)
 {
     HostStub* self = static_cast<HostStub*>(param);
@@ -145,6 +182,11 @@ bool HostStub::Execute(const HostCommand& command)
     case HostCommandKind::CallbackDisplay:
         callbackDisplays_ = command.number != 0;
         output_.Line(std::string("callback-display ") + (callbackDisplays_ ? "1" : "0"));
+        return true;
+    case HostCommandKind::KeyHook:
+        SetKeyHook(command.number != 0);
+        hookDisplays_ = keyHook_ && command.number == 2;
+        output_.Line("keyhook " + std::to_string(keyHook_ ? command.number : 0));
         return true;
     case HostCommandKind::Threads:
         // Shows whether a driver leaves threads behind (reader, watchdog).

@@ -35,6 +35,8 @@ private:
     static int JFW_STDCALL KeyFunc(uint32_t keyCode, uint32_t routing);
     static unsigned ThreadCount();
     static DWORD WINAPI DisplayFromOtherThread(LPVOID self);
+    static LRESULT CALLBACK KeyboardHook(int code, WPARAM message, LPARAM data);
+    void SetKeyHook(bool on);
 
     bool Execute(const HostCommand& command); // false: quit
     void Load(const std::string& path);
@@ -63,4 +65,10 @@ private:
     // as a host does that hands key events to its own threads synchronously.
     bool callbackDisplays_ = false;
     unsigned char callbackCell_ = 0;
+    // keyhook 1: a low-level keyboard hook on this thread prints every key event it sees,
+    // as a screen reader's hook would watch the keys typed on the braille keyboard.
+    // keyhook 2: the hook also waits for another thread that calls BrlDisplay, as a host
+    // does whose hook hands key events to its own threads synchronously.
+    HHOOK keyHook_ = nullptr;
+    bool hookDisplays_ = false;
 };

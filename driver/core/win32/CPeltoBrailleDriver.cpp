@@ -66,17 +66,38 @@ CPeltoBrailleDriver::HostCall::~HostCall()
         CDriverLock::Instance().Leave();
         return;
     }
-    std::vector<std::pair<uint32_t, uint32_t>> keys;
+    std::vector<PendingDelivery> keys;
     keys.swap(theDriver.pendingKeys);
     JFWKEYFUNC keyFunc = theDriver.KeyFunc;
     CDriverLock::Instance().Leave();
-    for (const auto& key : keys)
-        if (keyFunc) keyFunc(key.first, key.second);
+    // A low-level keyboard hook of the host may run on a thread that calls the driver: no
+    // input is injected while the lock is held.
+    for (auto& key : keys) {
+        if (!key.input.empty())
+            SendInput(static_cast<UINT>(key.input.size()), key.input.data(), sizeof(INPUT));
+        else if (keyFunc)
+            keyFunc(key.code, key.routing);
+    }
 }
 
 void CPeltoBrailleDriver::CallKeyFunc(uint32_t code, uint32_t routing)
 {
-    pendingKeys.emplace_back(code, routing);
+    PendingDelivery key;
+    key.code = code;
+    key.routing = routing;
+    pendingKeys.push_back(std::move(key));
+}
+
+void CPeltoBrailleDriver::QueueInput(std::vector<INPUT>&& input)
+{
+    if (input.empty()) return;
+    if (hostCallDepth == 0) {  // not within a host call: nobody would deliver it later
+        SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+        return;
+    }
+    PendingDelivery keys;
+    keys.input = std::move(input);
+    pendingKeys.push_back(std::move(keys));
 }
 
 int CPeltoBrailleDriver::Init(const char* portText, JFWKEYFUNC keyFunc)
@@ -84,6 +105,7 @@ int CPeltoBrailleDriver::Init(const char* portText, JFWKEYFUNC keyFunc)
     if (LogMode) LogMessage("CPeltoBrailleDriver::Init PortInfo: %s", portText ? portText : "");
     CDriverWindow::Create();
     KeyFunc = keyFunc;
+    userThreadId = GetCurrentThreadId();
     StorePortText(portText);
     inSession = true;
     sleeping = 0;  // a new start is awake, whatever the last run was told
@@ -119,7 +141,8 @@ void CPeltoBrailleDriver::InstallDevice(CBrailleDevice* opened)
     // Keys held when the old port closed were let go unseen: the new device's parser
     // starts afresh, so must the key table, or they would stick to every later chord.
     ClearKeys();
-    if (ThisModel().brailleKeyboard) static_cast<CPeltoSerialDevice*>(opened)->LoadDefinitions(dllModule);
+    if (ThisModel().brailleKeyboard)
+        static_cast<CPeltoSerialDevice*>(opened)->LoadDefinitions(dllModule, userThreadId);
 }
 
 int CPeltoBrailleDriver::SetupDevice(int)

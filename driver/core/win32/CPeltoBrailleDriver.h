@@ -54,6 +54,10 @@ public:
     LRESULT OnPowerBroadcast(unsigned event);
     void OnPortData(ReadBuffer* buffer);
 
+    // Keystrokes typed on the braille keyboard: injected at the end of the host call, once
+    // the lock is given up, in order with the key callbacks.
+    void QueueInput(std::vector<INPUT>&& input);
+
     // The send path around the device's frame writes.
     void CountSend(bool written);
 
@@ -75,5 +79,11 @@ private:
     bool terminating = false;
     bool inSession = false;  // from BrlInit to BrlTerminate
     int hostCallDepth = 0;
-    std::vector<std::pair<uint32_t, uint32_t>> pendingKeys;  // reported, not yet handed over
+    // A key callback (code, routing) or keystrokes to inject, not yet handed over.
+    struct PendingDelivery {
+        uint32_t code = 0, routing = 0;
+        std::vector<INPUT> input;
+    };
+    std::vector<PendingDelivery> pendingKeys;
+    DWORD userThreadId = 0;  // the thread that called BrlInit: its keyboard layout is the user's
 };

@@ -1,9 +1,14 @@
 #include "CPeltoSerialDevice.h"
 
+#include "CPeltoBrailleDriver.h"
 #include "CellFrame.h"
+#include "LogDefinitionReport.h"
+#include "ProfileDefinitionFile.h"
 
 CPeltoSerialDevice::CPeltoSerialDevice(CBrailleDriver& driver, const ModelInfo& model, SerialPortMode mode)
-    : CBrailleSerialDevice(mode), keys(driver, model.brailleKeyboard ? static_cast<CBralInputKeys*>(this) : nullptr, model.inputKeys)
+    : CBrailleSerialDevice(mode),
+      keys(driver, model.brailleKeyboard ? static_cast<CBralInputKeys*>(this) : nullptr, model.inputKeys),
+      model(model)
 {
     ResetKeyMemory();
     ResetChord();
@@ -30,7 +35,20 @@ int CPeltoSerialDevice::SendBuffer(const unsigned char* image, unsigned textCoun
     return Write(frame, static_cast<int32_t>(length));
 }
 
-void CPeltoSerialDevice::LoadDefinitions(HMODULE) {}
+void CPeltoSerialDevice::LoadDefinitions(HMODULE dllModule, DWORD userThreadId)
+{
+    if (!model.brailleKeyboard) return;
+    // Typed keys wait for the end of the host call, when the driver lock is given up.
+    keyboardSystem = std::make_unique<Win32KeyboardSystem>(
+        [](std::vector<INPUT>&& input) { CPeltoBrailleDriver::TheDriver().QueueInput(std::move(input)); });
+    static LogDefinitionReport report;
+    ProfileDefinitionFile file(dllModule);
+    LoadContext context;
+    context.keyboardLayout = reinterpret_cast<uintptr_t>(GetKeyboardLayout(userThreadId));
+    context.isNtPlatform = Win32KeyboardSystem::IsNtPlatform();
+    context.readsPrintKeyTable = model.writesKeyMapListing;
+    LoadKeyDefinitions(file, *keyboardSystem, report, context);
+}
 
 void CPeltoSerialDevice::OnKey22(int16_t index, unsigned char pressed) { keys.OnKey22(index, pressed); }
 void CPeltoSerialDevice::OnKey34(int16_t index, uint16_t flag) { keys.OnKey34(index, flag); }

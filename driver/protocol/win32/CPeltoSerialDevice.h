@@ -9,6 +9,9 @@
 #include "C_SornProtInputParser.h"
 #include "ModelTable.h"
 #include "SornKeyTranslator.h"
+#include "Win32KeyboardSystem.h"
+
+#include <memory>
 
 class CBrailleDriver;
 
@@ -25,8 +28,9 @@ public:
     // Writes the cell frame of the image: 1 written, 0 failed.
     int SendBuffer(const unsigned char* image, unsigned textCount, unsigned statusCount) override;
     void ResetInput() override { ResetKeyMemory(); }
-    // Loads the braille keyboard's key definitions from beside the driver DLL.
-    void LoadDefinitions(HMODULE dllModule);
+    // Loads the braille keyboard's key definitions from beside the driver DLL, for the
+    // keyboard layout of the user's thread (the one that called BrlInit).
+    void LoadDefinitions(HMODULE dllModule, DWORD userThreadId);
 
     void OnKey22(int16_t index, unsigned char pressed) override;
     void OnKey34(int16_t index, uint16_t flag) override;
@@ -37,4 +41,6 @@ public:
 
 private:
     SornKeyTranslator keys;
+    const ModelInfo& model;
+    std::unique_ptr<Win32KeyboardSystem> keyboardSystem;  // lives as long as the definitions
 };
