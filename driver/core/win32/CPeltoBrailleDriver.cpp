@@ -4,6 +4,7 @@
 
 #include "CDriverLock.h"
 #include "CDriverWindow.h"
+#include "CModularBrailleDriver.h"
 #include "CPeltoSerialDevice.h"
 #include "DriverLog.h"
 #include "ModelTable.h"
@@ -11,8 +12,18 @@
 HMODULE CPeltoBrailleDriver::dllModule = nullptr;
 
 namespace {
-// The one driver object of the DLL, constructed when the host loads it.
-CPeltoBrailleDriver theDriver;
+// The one driver object of the DLL, constructed when the host loads it, of the class the
+// model's generation needs.
+CPeltoBrailleDriver& CreateDriver()
+{
+    if (ThisModel().generation == Generation::Modular) {
+        static CModularBrailleDriver modular;
+        return modular;
+    }
+    static CPeltoBrailleDriver driver;
+    return driver;
+}
+CPeltoBrailleDriver& theDriver = CreateDriver();
 
 constexpr unsigned kQuerySuspend = 0;        // PBT_APMQUERYSUSPEND
 constexpr unsigned kQuerySuspendFailed = 2;  // PBT_APMQUERYSUSPENDFAILED
@@ -98,13 +109,13 @@ int CPeltoBrailleDriver::InitDevice(const char* portText)
 {
     if (LogMode) LogMessage("CPeltoBrailleDriver::InitDevice PortInfo: %s", portText ? portText : "");
     if (device || !portText) return 0;
-    CPeltoSerialDevice* opened = OpenDevice(portText);
+    CBrailleDevice* opened = OpenDevice(portText);
     if (!opened) return 0;
     InstallDevice(opened);
     return 1;
 }
 
-CPeltoSerialDevice* CPeltoBrailleDriver::OpenDevice(const char* portText)
+CBrailleDevice* CPeltoBrailleDriver::OpenDevice(const char* portText)
 {
     CPeltoSerialDevice* opened = new CPeltoSerialDevice(*this, ThisModel());
     if (opened->Init(portText)) return opened;
@@ -112,7 +123,7 @@ CPeltoSerialDevice* CPeltoBrailleDriver::OpenDevice(const char* portText)
     return nullptr;
 }
 
-void CPeltoBrailleDriver::InstallDevice(CPeltoSerialDevice* opened)
+void CPeltoBrailleDriver::InstallDevice(CBrailleDevice* opened)
 {
     device = opened;
     InterlockedExchange(&timeoutCount, 0);
@@ -120,7 +131,7 @@ void CPeltoBrailleDriver::InstallDevice(CPeltoSerialDevice* opened)
     // Keys held when the old port closed were let go unseen: the new device's parser
     // starts afresh, so must the key table, or they would stick to every later chord.
     ClearKeys();
-    opened->LoadDefinitions(dllModule);
+    static_cast<CPeltoSerialDevice*>(opened)->LoadDefinitions(dllModule);
 }
 
 int CPeltoBrailleDriver::SetupDevice(int)
@@ -248,7 +259,7 @@ void CPeltoBrailleDriver::WatchdogThread()
                 LogMessage("CPeltoBrailleDriver::InitDevice PortInfo: %s", port);
             }
             // Opened without the lock: a port that is slow to answer must not stall the host.
-            CPeltoSerialDevice* opened = driver.OpenDevice(port);
+            CBrailleDevice* opened = driver.OpenDevice(port);
             DWORD now = GetTickCount();
             if (!opened && LogMode)
                 LogMessage("T:%u Schnittstelle kann nicht ge\xF6" "ffnet werden Zeit: %u\n", static_cast<unsigned>(now),

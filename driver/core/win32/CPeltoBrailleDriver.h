@@ -44,13 +44,13 @@ public:
     int Sleep(int goToSleep) override;
     void ProcessByte(unsigned char byte) override;
 
-    void CloseDevice(bool keepImage = false);
+    virtual void CloseDevice(bool keepImage = false);
     void FlushInput();
     void ResetInput();
     void StartReconnect();
     void FreeWindow();
 
-    LRESULT OnPowerBroadcast(unsigned event);
+    virtual LRESULT OnPowerBroadcast(unsigned event);
     void OnPortData(ReadBuffer* buffer);
 
     // The send path around the device's frame writes.
@@ -58,19 +58,20 @@ public:
 
 protected:
     void CallKeyFunc(uint32_t code, uint32_t routing) override;
+    // Opens a new device on the port without making it the driver's; null on failure.
+    virtual CBrailleDevice* OpenDevice(const char* portText);
+    virtual void InstallDevice(CBrailleDevice* opened);
+
+    volatile LONG powerState = 0;
+    volatile LONG timeoutCount = 0;
+    volatile LONG reconnecting = 0;
 
 private:
     static void WatchdogThread();
-    // Opens a new device on the port without making it the driver's; null on failure.
-    CPeltoSerialDevice* OpenDevice(const char* portText);
-    void InstallDevice(CPeltoSerialDevice* opened);
     void EndReconnect();
     CPeltoSerialDevice* SerialDevice() const;
 
     static HMODULE dllModule;
-    volatile LONG powerState = 0;
-    volatile LONG timeoutCount = 0;
-    volatile LONG reconnecting = 0;
     CWatchdog watchdog;
     bool terminating = false;
     int hostCallDepth = 0;
