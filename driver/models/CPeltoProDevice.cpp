@@ -96,6 +96,8 @@ void CPeltoProDevice::OnModuleInfo(const unsigned char* p, int n)
         }
         Renumber();
         if (module) {
+            // Keys held on a module pulled out would otherwise join every later chord.
+            module->ReleaseKeys();
             Acknowledge(*module);
             delete module;
         }

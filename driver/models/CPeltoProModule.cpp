@@ -79,3 +79,21 @@ void CPeltoProModule::SetCells(const unsigned char* given, int length)
     device.SendBlock(header, kHeaderSize, 1);
     device.SendBlock(cells, type.cells, 0);
 }
+
+void CPeltoProModule::ReleaseKeys()
+{
+    unsigned char idle[kMaxDataLength];
+    std::memcpy(idle, lastData, sizeof idle);
+    unsigned flags = 0;
+    for (int g = 0; g < type.groupCount; ++g) {
+        const ModuleGroup& group = type.groups[g];
+        if (group.kind == ModuleGroupKind::Steps || group.kind == ModuleGroupKind::Values) continue;
+        flags |= 1u << group.flagBit;
+        std::memset(idle + group.offset, 0, static_cast<size_t>(group.size));
+        if (group.highBitApart) idle[group.offset] = 0x80;  // bit 7 set is this key let go
+    }
+    idle[0] = static_cast<unsigned char>(flags);
+    for (int g = 0; g < type.groupCount; ++g)
+        if (type.groups[g].kind == ModuleGroupKind::Steps) std::memset(idle + type.groups[g].offset, 0, static_cast<size_t>(type.groups[g].size));
+    HandleData(idle, type.dataLength);
+}

@@ -26,6 +26,8 @@ public:
     virtual void HandleData(const unsigned char* data, int length);
     // The first min(length, cells) cells replace the module's own; then all are sent.
     virtual void SetCells(const unsigned char* cells, int length);
+    // Lets go every key the module's last data block held, as a block with all keys up would.
+    void ReleaseKeys();
 
     uint16_t Type() const { return type.type; }
     uint16_t Serial() const { return serial; }

@@ -62,6 +62,12 @@ Bytes Block(uint16_t type, int length, unsigned char flags, int offset, unsigned
     return Data(type, d);
 }
 
+Bytes Removal(uint16_t type)
+{
+    return {0x1B, 0x50, 0x09, static_cast<unsigned char>(type), static_cast<unsigned char>(type >> 8),
+            kSerial & 0xFF, kSerial >> 8, 0, 0, 0, 0, 0};
+}
+
 HostKey Key(uint32_t code, uint32_t routing = 0) { return {0x80000000u | code, routing}; }
 
 struct KeyCase {
@@ -117,6 +123,13 @@ const KeyCase kKeyCases[] = {
     {"a block of the wrong length changes nothing", 0x4190,
      Cat({Block(0x4190, 4, 0x02, 2, 0x01), Block(0x4190, 3, 0x02, 2, 0x01), Block(0x4190, 3, 0x02, 2, 0x00)}),
      {Key(61)}},
+    {"a module pulled out lets go of its keys", 0x4190, Cat({Block(0x4190, 3, 0x02, 2, 0x81), Removal(0x4190)}),
+     {Key(0x3D44)}},
+    {"a 12-cell module pulled out lets go of bit 7 and its key word", 0x4191,
+     Cat({Data(0x4191, {2, 0, 0, 0x80, 0, 0}), Data(0x4191, {2, 0, 0, 0x00, 0x00, 0x80}), Removal(0x4191)}),
+     {Key(0x1A2D)}},
+    {"a braille module pulled out lets go of its routing key", 0x4180,
+     Cat({B4180(0x08, 9, 0x01), Removal(0x4180)}), {Key(0x81, 9)}},
     {"a lone escape in a release loses only that block", 0x4190,
      Cat({Block(0x4190, 3, 0x02, 2, 0x01), {0x1B, 0x51, 0x07, 0x90, 0x41}, Block(0x4190, 3, 0x02, 2, 0x00)}),
      {Key(61)}},
