@@ -87,17 +87,17 @@ const char* SimulatorConsole::HelpText()
            "  route27 CELL      routing key CELL (1-255) with message 27, then 27 00\n"
            "  raw HEX...        send bytes as they are, e.g. raw 1b 24 01\n"
            "  cells             show the cells\n"
+           "  stats             frames received so far, by kind\n"
+           "  unplug            close the display's end of the line (the driver's writes fail)\n"
+           "  plug              a new line behind the same link\n"
+           "  help              this text\n"
+           "  quit              end (so do the end of input and Ctrl-C)\n"
            "Modular displays (TYPE in hex, e.g. 4190):\n"
            "  modules           the modules, whether plugged in and acknowledged, their cells\n"
            "  module add TYPE   plug a module in / module remove TYPE: pull it out\n"
            "  mdata TYPE HEX... a data block of the module (flags byte first)\n"
            "  mroute CELL       press and release routing key CELL of the braille module\n"
-           "  mstep N COUNT     COUNT steps (-128 to 127) of step counter N of the braille module\n"
-           "  stats             frames received so far, by kind\n"
-           "  unplug            close the display's end of the line (the driver's writes fail)\n"
-           "  plug              a new line behind the same link\n"
-           "  help              this text\n"
-           "  quit              end (so do the end of input and Ctrl-C)\n";
+           "  mstep N COUNT     COUNT steps (-128 to 127) of step counter N of the braille module\n";
 }
 
 void SimulatorConsole::Print(const std::string& text)
