@@ -20,6 +20,8 @@ struct ModularRow {
     uint16_t braille;  // the type of its braille module
 };
 
+void PrintTo(const ModularRow& row, std::ostream* os) { *os << row.model; }
+
 const ModularRow kRows[] = {
     {"slo64drv", 64 + 4 * 256, 64, 0x4181},
     {"slo80drv", 80 + 4 * 256, 80, 0x4180},
