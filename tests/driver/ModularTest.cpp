@@ -270,6 +270,14 @@ TEST_P(ModularPowerTest, PowersTheDisplayDownAndUp)
     if (c.reopened) {
         EXPECT_TRUE(display.WaitForFrames(FrameKind::ModuleQuery, 1));
         EXPECT_TRUE(AllAcknowledged(display));
+        // The image the host showed before comes back by itself.
+        EXPECT_TRUE(Eventually([&] {
+            for (const auto& frame : display.Frames())
+                if (frame.kind == FrameKind::ModuleCells && frame.moduleType == kRows[0].braille
+                    && frame.payload.at(0) == 3)
+                    return true;
+            return false;
+        }));
         ShowCell(6);
         EXPECT_TRUE(display.WaitForCells(Shown(kRows[0], {6})));
     } else {
