@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the benchmark programs and prints their figures (no pass or fail):
 #   driver: unchanged BrlDisplay cost (native), display and key latency and idle CPU
-#           under Wine, and for a polling build key latency, BrlTimer cost and replug time;
-#   protocol: parser throughput (native).
+#           under Wine, for a polling build (sru40drv) and the modular slo80drv key latency
+#           with BrlTimer every 20 ms, BrlTimer cost and replug time;
+#   protocol: throughput of the Sorn parser and of the module protocol (native).
 #   brailleinput: chord latency under Wine, definition load time (native).
 # Usage: scripts/bench.sh [driver|protocol|brailleinput|all]
 set -euo pipefail
@@ -11,12 +12,13 @@ what=${1:-all}
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" win64
 "$root/scripts/build.sh" bench >/dev/null 2>&1 || true   # configures the tree
-cmake --build "$root/build/bench" -j "$(nproc)" --target bench_unchanged_display bench_driver_latency bench_polling_driver protocol_bench \
-  bench_definition_load bench_chord_latency >/dev/null
+cmake --build "$root/build/bench" -j "$(nproc)" --target bench_unchanged_display bench_driver_latency bench_polling_driver \
+  protocol_bench module_protocol_bench bench_modular_latency bench_definition_load bench_chord_latency >/dev/null
 
 if [ "$what" = all ] || [ "$what" = protocol ]; then
   echo "== parser throughput (native) =="
   "$root/build/bench/bench/protocol/protocol_bench"
+  "$root/build/bench/bench/models/module_protocol_bench"
 fi
 if [ "$what" = all ] || [ "$what" = brailleinput ]; then
   echo "== key-definition file load (native) =="
@@ -38,4 +40,6 @@ if [ "$what" = all ] || [ "$what" = driver ]; then
   "$root/build/bench/bench/driver/bench_driver_latency" "${DISPLAY_CHANGES:-1000}" "${KEY_PRESSES:-500}"
   echo "== sru40drv (polling) under Wine =="
   "$root/build/bench/bench/driver/bench_polling_driver" "${POLLED_PRESSES:-200}" "${TIMER_CALLS:-20000}" "${REPLUGS:-50}"
+  echo "== slo80drv under Wine =="
+  "$root/build/bench/bench/driver/bench_modular_latency" "${MODULAR_KEY_PRESSES:-200}" "${REPLUGS:-50}"
 fi

@@ -1,6 +1,8 @@
 #pragma once
 // What the driver framework does differently in each generation of the model table. The
-// driver's open, install, reconnect, sleep and power paths ask these, never the model's name.
+// driver's open, install, reconnect and input paths ask these, never the model's name; the
+// modular generation also has a driver class of its own (its sleep and power events go to the
+// device, which stays open).
 
 #include "ModelTable.h"
 
@@ -12,19 +14,17 @@ struct GenerationTraits {
     bool sendsStartupCommands;
     // Failed frame sends are counted; the sixth in a row closes the port for the watchdog.
     bool countsSendFailures;
-    // Sleep and power events go to the device's own power state instead of closing it.
-    bool powerThroughDevice;
 };
 
 inline constexpr GenerationTraits TraitsOf(Generation generation)
 {
     switch (generation) {
     case Generation::ReaderThread:
-        return {true, true, true, false};
+        return {true, true, true};
     case Generation::Polling:
-        return {false, true, true, false};
+        return {false, true, true};
     case Generation::Modular:
         break;
     }
-    return {false, false, false, true};
+    return {false, false, true};
 }

@@ -65,7 +65,7 @@ TEST_F(SimulatorTest, RefusesConfigurationsNoDisplayHas)
     DisplayConfig huge = Config(250, 7);
     DisplayConfig noLink = Config();
     noLink.linkPath.clear();
-    DisplayConfig modular = Config(80, 4);
+    DisplayConfig modular = Config(40, 4);
     modular.protocol = DeviceProtocol::Module;
     for (const DisplayConfig& config : {none, negative, huge, noLink, modular})
         EXPECT_THROW(DisplaySimulator{config}, std::invalid_argument) << config.textCells << "+" << config.statusCells;

@@ -143,6 +143,47 @@ TEST_F(ConsoleTest, BadCommandsSendNothingAndSayWhy)
     for (const auto& c : cases) EXPECT_TRUE(Contains(text, c.second)) << c.first << "\n" << text;
 }
 
+TEST_F(ConsoleTest, ModuleCommandsSendWhatAModularDisplaySends)
+{
+    DisplayConfig config = Config(64, 4);
+    config.protocol = DeviceProtocol::Module;
+    simulator = std::make_unique<DisplaySimulator>(config);
+    console = std::make_unique<SimulatorConsole>(*simulator, out);
+    DriverPort port(link);
+    const ConsoleCase cases[] = {
+        {"module remove 4190", "1B 50 09 90 41 01 02 00 00 00 00 00"},
+        {"module add 0x4190", "1B 50 09 90 41 01 02 00 00 00 00 01"},
+        {"mdata 4190 02 00 1b", "1B 51 07 90 41 01 02 02 00 1B 1B"},
+        {"mroute 64", "1B 51 13 81 41 01 01 08 00 00 00 00 00 00 00 00 00 00 00 00 00 80 "
+                      "1B 51 13 81 41 01 01 08 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+        {"mstep 2 -3", "1B 51 13 81 41 01 01 01 00 00 00 FD 00 00 00 00 00 00 00 00 00 00"},
+    };
+    for (const ConsoleCase& c : cases) {
+        EXPECT_TRUE(console->Execute(c.line));
+        EXPECT_EQ(HexBytes(port.Read(Bytes(c.sent).size())), c.sent) << c.line;
+    }
+    const std::pair<const char*, const char*> bad[] = {
+        {"module remove 4180", "the display has no module 4180"},
+        {"module pull 4190", "usage: module add|remove TYPE"},
+        {"mdata 4190", "usage: mdata TYPE HEX..."},
+        {"mdata 4190 1g", "not \"1g\""},
+        {"mroute 65", "routing cell 65 is not 1 to 64"},
+        {"mstep 3 1", "step counter 3 is not 0 to 2"},
+        {"mstep 0 x", "usage: mstep N COUNT"},
+    };
+    for (const auto& c : bad) EXPECT_TRUE(console->Execute(c.first)) << c.first;
+    ASSERT_TRUE(console->Execute("raw 7e"));
+    EXPECT_EQ(HexBytes(port.Read(1)), "7E");  // nothing else went out before it
+    EXPECT_TRUE(console->Execute("modules"));
+    ASSERT_TRUE(port.Write(Bytes("1B 51 0B 90 41 01 02 00 00 04 01 03 07 0F 1B 50 05 90 41 01 02 01")));
+    ASSERT_TRUE(simulator->WaitForFrames(FrameKind::ModuleAck, 1));
+    const std::string text = Output();
+    for (const auto& c : bad) EXPECT_TRUE(Contains(text, c.second)) << c.first << "\n" << text;
+    EXPECT_TRUE(Contains(text, "4192 serial 0301 plugged in\n")) << text;
+    EXPECT_TRUE(Contains(text, "module 4190 serial 0201 cells \u2801\u2803\u2807\u280F")) << text;
+    EXPECT_TRUE(Contains(text, "module 4190 serial 0201 acknowledged")) << text;
+}
+
 TEST_F(ConsoleTest, QuitHelpCellsStatsAndTheCable)
 {
     DisplaySimulator& sim = Start(2, 1);

@@ -10,6 +10,9 @@ const char* FrameKindName(FrameKind kind)
     case FrameKind::Startup12: return "start-up 12";
     case FrameKind::Incomplete: return "incomplete";
     case FrameKind::Unknown: return "unknown";
+    case FrameKind::ModuleQuery: return "module query";
+    case FrameKind::ModuleAck: return "module acknowledgement";
+    case FrameKind::ModuleCells: return "module cells";
     }
     return "?";
 }

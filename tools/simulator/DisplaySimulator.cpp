@@ -1,10 +1,12 @@
 #include "DisplaySimulator.h"
 
 #include "DeviceLink.h"
+#include "ModuleOutputDecoder.h"
 #include "MonotonicClock.h"
 #include "PseudoTerminal.h"
 #include "SornOutputDecoder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -22,15 +24,16 @@ std::unique_ptr<OutputDecoder> MakeDecoder(const DisplayConfig& config)
 {
     switch (config.protocol) {
     case DeviceProtocol::Sorn: return std::make_unique<SornOutputDecoder>(config.TotalCells());
-    case DeviceProtocol::Module: break;
+    case DeviceProtocol::Module: return std::make_unique<ModuleOutputDecoder>();
     }
-    throw std::invalid_argument("the module protocol is not simulated yet");
+    throw std::invalid_argument("unknown protocol");
 }
 
 const DisplayConfig& Validated(const DisplayConfig& config)
 {
     config.Validate();
     MakeDecoder(config);
+    if (config.protocol == DeviceProtocol::Module) ModularDisplay check(config.textCells);
     return config;
 }
 
@@ -49,6 +52,7 @@ DisplaySimulator::DisplaySimulator(DisplayConfig configuration)
       keys(config.RoutingBitmapBytes())
 {
     state.cells.assign(static_cast<std::size_t>(config.TotalCells()), 0);
+    if (config.protocol == DeviceProtocol::Module) modular = std::make_unique<ModularDisplay>(config.textCells);
     Plug();
 }
 
@@ -177,7 +181,54 @@ void DisplaySimulator::Receive(const uint8_t* data, std::size_t length, int64_t 
         state.receivedBytes += length;
         Record(frames);
     }
+    Answer(frames);
     Notify(frames);
+}
+
+void DisplaySimulator::Answer(const std::vector<DecodedFrame>& frames)
+{
+    std::lock_guard<std::mutex> line(lineMutex);
+    if (!modular) return;
+    for (const DecodedFrame& frame : frames) {
+        const std::vector<uint8_t> answer = modular->Answer(frame);
+        if (!answer.empty()) WriteLocked(answer);
+    }
+}
+
+ModularDisplay& DisplaySimulator::Modular()
+{
+    if (!modular) throw std::logic_error("this display has no modules");
+    return *modular;
+}
+
+std::vector<DisplayModule> DisplaySimulator::Modules() const
+{
+    std::lock_guard<std::mutex> line(lineMutex);
+    return modular ? modular->Modules() : std::vector<DisplayModule>{};
+}
+
+bool DisplaySimulator::SetModulePresent(uint16_t type, bool present)
+{
+    std::lock_guard<std::mutex> line(lineMutex);
+    return WriteLocked(Modular().SetPresent(type, present));
+}
+
+bool DisplaySimulator::SendModuleData(uint16_t type, const std::vector<uint8_t>& data)
+{
+    std::lock_guard<std::mutex> line(lineMutex);
+    return WriteLocked(Modular().DataBlock(type, data));
+}
+
+bool DisplaySimulator::ModuleRoute(int cell)
+{
+    std::lock_guard<std::mutex> line(lineMutex);
+    return WriteLocked(Modular().RoutingBlocks(cell));
+}
+
+bool DisplaySimulator::ModuleSteps(int counter, int count)
+{
+    std::lock_guard<std::mutex> line(lineMutex);
+    return WriteLocked(Modular().StepBlock(counter, count));
 }
 
 void DisplaySimulator::Record(std::vector<DecodedFrame>& frames)
@@ -185,8 +236,28 @@ void DisplaySimulator::Record(std::vector<DecodedFrame>& frames)
     for (const DecodedFrame& frame : frames) {
         ++state.frameCounts[static_cast<std::size_t>(frame.kind)];
         if (frame.kind == FrameKind::Cells) state.cells = frame.payload;
+        if (frame.kind == FrameKind::ModuleCells) ShowModuleCells(frame);
         Append(frameLog, frame, config.maxLoggedFrames);
     }
+}
+
+void DisplaySimulator::ShowModuleCells(const DecodedFrame& frame)
+{
+    // The braille module shows the text cells, the status module the status cells.
+    std::size_t first;
+    std::size_t count;
+    if (frame.moduleType == 0x4180 || frame.moduleType == 0x4181) {
+        first = 0;
+        count = static_cast<std::size_t>(config.textCells);
+    } else if (frame.moduleType == 0x4190) {
+        first = static_cast<std::size_t>(config.textCells);
+        count = static_cast<std::size_t>(config.statusCells);
+    } else {
+        return;
+    }
+    count = std::min(count, frame.payload.size());
+    std::copy(frame.payload.begin(), frame.payload.begin() + static_cast<std::ptrdiff_t>(count),
+              state.cells.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
 void DisplaySimulator::Notify(const std::vector<DecodedFrame>& frames)

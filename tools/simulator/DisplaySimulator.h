@@ -12,6 +12,7 @@
 #include "DecodedFrame.h"
 #include "DisplayConfig.h"
 #include "DisplayKeyState.h"
+#include "ModularDisplay.h"
 #include "OutputDecoder.h"
 
 #include <array>
@@ -118,6 +119,21 @@ public:
     bool SendRoutingByte(uint8_t b);
     bool Route27(int cell);
     DisplayKeyState KeyState() const;
+
+    // --- A modular display (--model slo64drv, slo80drv) ---
+    // It answers the driver's query with a module-information block for each module plugged
+    // in; the cells of its braille module are the text cells, those of its status module the
+    // status cells. Each throws std::logic_error on a display of the other protocol, and
+    // std::invalid_argument or std::out_of_range for a module or key it does not have.
+    std::vector<DisplayModule> Modules() const;
+    // A module pulled out (event 0) or plugged in again (event 1).
+    bool SetModulePresent(uint16_t type, bool present);
+    // A data block of the module (the bytes after type and serial number, flags first).
+    bool SendModuleData(uint16_t type, const std::vector<uint8_t>& data);
+    // Routing key CELL (1-based) of the braille module, pressed and released.
+    bool ModuleRoute(int cell);
+    // COUNT steps of step counter COUNTER of the braille module.
+    bool ModuleSteps(int counter, int count);
     std::vector<SentFrame> SentFrames() const;
     // Throws away bytes sent that the driver has not read (they wait while its port is closed).
     void DiscardDriverInput();
@@ -133,7 +149,10 @@ private:
     void ReaderLoop(int masterFd, int stopFd);
     void Receive(const uint8_t* data, std::size_t length, int64_t arrivalNs);
     void Record(std::vector<DecodedFrame>& frames);  // stateMutex held
+    void ShowModuleCells(const DecodedFrame& frame);  // stateMutex held
     void Notify(const std::vector<DecodedFrame>& frames);
+    void Answer(const std::vector<DecodedFrame>& frames);
+    ModularDisplay& Modular();  // lineMutex held
     bool WriteLocked(const std::vector<uint8_t>& bytes);  // lineMutex held
     void StopReader();  // cableMutex held
 
@@ -150,6 +169,7 @@ private:
     mutable std::mutex lineMutex;
     std::unique_ptr<PseudoTerminal> pty;
     DisplayKeyState keys;
+    std::unique_ptr<ModularDisplay> modular;  // only for the module protocol
 
     // What was received and sent. Taken by the reader thread and the accessors.
     mutable std::mutex stateMutex;

@@ -82,7 +82,7 @@ std::string SimulatorCommandLine::Usage()
     for (const ModelInfo& m : kModels) {
         models += "\n  " + std::string(m.name) + "  " + std::to_string(m.textCells) + " text + "
                   + std::to_string(m.statusCells) + " status cells";
-        if (m.protocol == DeviceProtocol::Module) models += " (module protocol: not simulated yet)";
+        if (m.protocol == DeviceProtocol::Module) models += " (modular: module protocol)";
     }
     return "usage: displaysim --link PATH [--model NAME | --cells N [--status M]]\n"
            "A braille display on a pseudo-terminal; PATH becomes a link to its serial line.\n"

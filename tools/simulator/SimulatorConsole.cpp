@@ -43,6 +43,23 @@ std::optional<KeyMessage> ParseKeyMessage(const std::string& token)
 }
 
 const char* kMessageError = "MSG must be one of 24 28 2B 2C 33 34";
+
+std::string ModuleName(uint16_t type, uint16_t serial)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04X serial %04X", type, serial);
+    return text;
+}
+
+std::optional<int> ParseSigned(const std::string& token)
+{
+    if (!token.empty() && token[0] == '-') {
+        const std::optional<int> value = ParseDecimal(token.substr(1));
+        if (!value) return std::nullopt;
+        return -*value;
+    }
+    return ParseDecimal(token);
+}
 }
 
 SimulatorConsole::SimulatorConsole(DisplaySimulator& simulator, std::ostream& out)
@@ -74,7 +91,13 @@ const char* SimulatorConsole::HelpText()
            "  unplug            close the display's end of the line (the driver's writes fail)\n"
            "  plug              a new line behind the same link\n"
            "  help              this text\n"
-           "  quit              end (so do the end of input and Ctrl-C)\n";
+           "  quit              end (so do the end of input and Ctrl-C)\n"
+           "Modular displays (TYPE in hex, e.g. 4190):\n"
+           "  modules           the modules, whether plugged in and acknowledged, their cells\n"
+           "  module add TYPE   plug a module in / module remove TYPE: pull it out\n"
+           "  mdata TYPE HEX... a data block of the module (flags byte first)\n"
+           "  mroute CELL       press and release routing key CELL of the braille module\n"
+           "  mstep N COUNT     COUNT steps (-128 to 127) of step counter N of the braille module\n";
 }
 
 void SimulatorConsole::Print(const std::string& text)
@@ -118,6 +141,16 @@ void SimulatorConsole::ShowFrame(const DecodedFrame& frame)
         break;
     case FrameKind::Unknown:
         Print(stamp + "unknown: " + HexBytes(frame.wire));
+        break;
+    case FrameKind::ModuleQuery:
+        Print(stamp + "module query " + HexBytes(frame.wire));
+        break;
+    case FrameKind::ModuleAck:
+        Print(stamp + "module " + ModuleName(frame.moduleType, frame.moduleSerial) + " acknowledged");
+        break;
+    case FrameKind::ModuleCells:
+        Print(stamp + "module " + ModuleName(frame.moduleType, frame.moduleSerial) + " cells "
+              + BrailleText(frame.payload) + "\n" + indent + HexBytes(frame.wire));
         break;
     }
 }
@@ -193,6 +226,44 @@ bool SimulatorConsole::Execute(const std::string& line)
                 bytes.push_back(static_cast<uint8_t>(*b));
             }
             return ReportSent(simulator.SendRaw(bytes));
+        }
+        if (command == "modules") {
+            std::string text;
+            for (const DisplayModule& m : simulator.Modules()) {
+                if (!text.empty()) text += "\n";
+                text += ModuleName(m.type, m.serial) + (m.present ? " plugged in" : " pulled out")
+                        + (m.acknowledged ? ", acknowledged" : "");
+                if (m.cells > 0) text += ": " + BrailleText(m.shown);
+            }
+            Print(text.empty() ? "this display has no modules" : text);
+            return true;
+        }
+        if (command == "module") {
+            const std::optional<unsigned> type = args.size() == 2 ? ParseHex(args[1], 0xFFFF) : std::nullopt;
+            if (!type || (args[0] != "add" && args[0] != "remove")) return usage("module add|remove TYPE");
+            return ReportSent(simulator.SetModulePresent(static_cast<uint16_t>(*type), args[0] == "add"));
+        }
+        if (command == "mdata") {
+            const std::optional<unsigned> type = !args.empty() ? ParseHex(args[0], 0xFFFF) : std::nullopt;
+            if (!type || args.size() < 2) return usage("mdata TYPE HEX...");
+            std::vector<uint8_t> data;
+            for (std::size_t i = 1; i < args.size(); ++i) {
+                const std::optional<unsigned> b = ParseHex(args[i], 0xFF);
+                if (!b) return usage("mdata TYPE HEX... (bytes 00 to FF, not \"" + args[i] + "\")");
+                data.push_back(static_cast<uint8_t>(*b));
+            }
+            return ReportSent(simulator.SendModuleData(static_cast<uint16_t>(*type), data));
+        }
+        if (command == "mroute") {
+            const std::optional<int> cell = args.size() == 1 ? ParseDecimal(args[0]) : std::nullopt;
+            if (!cell) return usage("mroute CELL");
+            return ReportSent(simulator.ModuleRoute(*cell));
+        }
+        if (command == "mstep") {
+            const std::optional<int> counter = args.size() == 2 ? ParseDecimal(args[0]) : std::nullopt;
+            const std::optional<int> count = args.size() == 2 ? ParseSigned(args[1]) : std::nullopt;
+            if (!counter || !count) return usage("mstep N COUNT");
+            return ReportSent(simulator.ModuleSteps(*counter, *count));
         }
         if (command == "cells") {
             const std::vector<uint8_t> cells = simulator.Cells();

@@ -5,6 +5,7 @@
 #include "CDeviceFactory.h"
 #include "CDriverLock.h"
 #include "CDriverWindow.h"
+#include "CModularBrailleDriver.h"
 #include "CPeltoSerialDevice.h"
 #include "DriverLog.h"
 #include "ModelTable.h"
@@ -12,8 +13,18 @@
 HMODULE CPeltoBrailleDriver::dllModule = nullptr;
 
 namespace {
-// The one driver object of the DLL, constructed when the host loads it.
-CPeltoBrailleDriver theDriver;
+// The one driver object of the DLL, constructed when the host loads it, of the class the
+// model's generation needs.
+CPeltoBrailleDriver& CreateDriver()
+{
+    if (ThisModel().generation == Generation::Modular) {
+        static CModularBrailleDriver modular;
+        return modular;
+    }
+    static CPeltoBrailleDriver driver;
+    return driver;
+}
+CPeltoBrailleDriver& theDriver = CreateDriver();
 
 constexpr unsigned kQuerySuspend = 0;        // PBT_APMQUERYSUSPEND
 constexpr unsigned kQuerySuspendFailed = 2;  // PBT_APMQUERYSUSPENDFAILED

@@ -45,13 +45,13 @@ public:
     int Sleep(int goToSleep) override;
     void ProcessByte(unsigned char byte) override;
 
-    void CloseDevice(bool keepImage = false);
+    virtual void CloseDevice(bool keepImage = false);
     void FlushInput();
     void ResetInput();
     void StartReconnect();
     void FreeWindow();
 
-    LRESULT OnPowerBroadcast(unsigned event);
+    virtual LRESULT OnPowerBroadcast(unsigned event);
     void OnPortData(ReadBuffer* buffer);
 
     // Keystrokes typed on the braille keyboard: injected at the end of the host call, once
@@ -63,18 +63,19 @@ public:
 
 protected:
     void CallKeyFunc(uint32_t code, uint32_t routing) override;
-
-private:
-    static void WatchdogThread();
     // Opens a new device on the port without making it the driver's; null on failure.
-    CBrailleDevice* OpenDevice(const char* portText);
-    void InstallDevice(CBrailleDevice* opened);
-    void EndReconnect();
+    virtual CBrailleDevice* OpenDevice(const char* portText);
+    virtual void InstallDevice(CBrailleDevice* opened);
 
-    static HMODULE dllModule;
     volatile LONG powerState = 0;
     volatile LONG timeoutCount = 0;
     volatile LONG reconnecting = 0;
+
+private:
+    static void WatchdogThread();
+    void EndReconnect();
+
+    static HMODULE dllModule;
     CWatchdog watchdog;
     bool terminating = false;
     bool inSession = false;  // from BrlInit to BrlTerminate

@@ -10,7 +10,7 @@ CBrailleDevice* CDeviceFactory::Create(CBrailleDriver& driver, const ModelInfo& 
     case Generation::Polling:
         return new CPeltoSerialDevice(driver, model, SerialPortMode::Polling);
     case Generation::Modular:
-        // The modular device, with its module protocol, is created here.
+        // The modular driver opens its own device: the device tells it when modules change.
         break;
     }
     return nullptr;
