@@ -54,24 +54,6 @@ void CModularBrailleDriver::CloseDevice(bool keepImage)
     CloseDeviceSteps(keepImage);
 }
 
-int CModularBrailleDriver::Refresh()
-{
-    if (!device || reconnecting) return 1;
-    CPeltoModularDevice* modular = ModularDevice();
-    if (modular->HasModuleWithCells()) {
-        if (TextCellCount != 0)
-            modular->DistributeCells(cellImage + StatusCellCount, kImageSize - StatusCellCount, 0, 0, 0);
-        if (StatusCellCount != 0) modular->DistributeCells(cellImage, StatusCellCount, ModuleTypeIds::kStatus4, 0, 0);
-    } else {
-        // Nothing to show the image on yet: ask again which modules there are. Their answer
-        // brings the image, and a lost line shows up as failed writes.
-        modular->QueryStatus();
-    }
-    const bool written = modular->TakeWriteFailures() == 0;
-    CountSend(written);  // may close the device: not to be touched after this
-    return written ? 1 : 0;
-}
-
 void CModularBrailleDriver::Timer()
 {
     CPeltoBrailleDriver::Timer();

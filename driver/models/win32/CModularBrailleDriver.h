@@ -11,7 +11,6 @@ class CModularBrailleDriver : public CPeltoBrailleDriver {
 public:
     void Terminate() override;
     int SetupDevice(int timeoutMs) override;
-    int Refresh() override;
     int Sleep(int goToSleep) override;
     void Timer() override;
     void ProcessByte(unsigned char) override {}  // the device parses what the timer reads

@@ -1,9 +1,11 @@
 #include "CPeltoModularDevice.h"
 
+#include "CBrailleDriver.h"
 #include "DriverLog.h"
+#include "ModuleTypes.h"
 
 CPeltoModularDevice::CPeltoModularDevice(CBrailleDriver& driver, volatile LONG& modulesChanged)
-    : CPeltoProKeyDevice(driver), modulesChanged(modulesChanged)
+    : CBrailleSerialDevice(SerialPortMode::Polling), CPeltoProKeyDevice(driver), modulesChanged(modulesChanged)
 {
 }
 
@@ -16,11 +18,25 @@ int CPeltoModularDevice::WriteBlock(const unsigned char* bytes, int length)
     return 0;
 }
 
-int CPeltoModularDevice::TakeWriteFailures()
+int CPeltoModularDevice::SendBuffer(const unsigned char* image, unsigned textCount, unsigned statusCount)
 {
-    int failures = writeFailures;
+    if (HasModuleWithCells()) {
+        const unsigned imageSize = CBrailleDriver::kImageSize;
+        if (textCount != 0) DistributeCells(image + statusCount, static_cast<int>(imageSize - statusCount), 0, 0, 0);
+        if (statusCount != 0) DistributeCells(image, static_cast<int>(statusCount), ModuleTypeIds::kStatus4, 0, 0);
+    } else {
+        // Nothing to show the image on yet: ask again which modules there are. Their answer
+        // brings the image, and a lost line shows up as failed writes.
+        QueryStatus();
+    }
+    const bool written = writeFailures == 0;
     writeFailures = 0;
-    return failures;
+    return written ? 1 : 0;
+}
+
+void CPeltoModularDevice::ReportSetupError(const char* call)
+{
+    if (LogMode) LogMessage("!!!! %s Error %x", call, static_cast<unsigned>(GetLastError()));
 }
 
 void CPeltoModularDevice::OnModulesChanged() { InterlockedExchange(&modulesChanged, 1); }

@@ -43,7 +43,10 @@ int CBrailleSerialDevice::Init(const char* portText)
 
     DCB dcb = {};
     dcb.DCBlength = sizeof dcb;
-    if (!BuildCommDCBA(port.lineSettings.c_str(), &dcb)) return 0;
+    if (!BuildCommDCBA(port.lineSettings.c_str(), &dcb)) {
+        ReportSetupError("BuildCommDCB");
+        return 0;
+    }
 
     DWORD started = LogMode ? GetTickCount() : 0;
     portHandle = CreateFileA(port.DevicePath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -63,7 +66,11 @@ int CBrailleSerialDevice::Init(const char* portText)
     SetCommState(portHandle, &dcb);
     if (!Polled()) SetupComm(portHandle, kInputQueue, kOutputQueue);
     COMMTIMEOUTS timeouts = Polled() ? kPolledTimeouts : kReaderTimeouts;
-    if (!SetCommTimeouts(portHandle, &timeouts)) return 0;
+    if (!SetCommTimeouts(portHandle, &timeouts)) {
+        ReportSetupError("SetCommTimeouts");
+        Close();  // a port that cannot be set up counts as closed
+        return 0;
+    }
     if (Polled()) return 1;
 
     Start(CDriverWindow::Handle(), portHandle, WM_PORTDATA);

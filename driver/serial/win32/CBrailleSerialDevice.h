@@ -22,7 +22,13 @@ public:
     void ProcessByte(unsigned char byte) override;
 
     void Close();
+    bool IsOpen() const { return portHandle != nullptr; }
     int WriteOverlapped(const unsigned char* buffer, DWORD length, DWORD* written);
+
+protected:
+    // A line setting or time-out the port refused (call is "BuildCommDCB" or
+    // "SetCommTimeouts"); GetLastError still holds the reason.
+    virtual void ReportSetupError(const char* /*call*/) {}
 
 private:
     int WriteBytes(const unsigned char* buffer, int32_t length, bool logErrors);
