@@ -22,7 +22,7 @@ void IniFormat::Load(TextFile& file, IniList& list)
     std::string line;
     std::string name;
     while (file.ReadLine(line)) {
-        if (TextTools::SectionHeaderName(line, name)) {
+        if (TextTools::IniSectionHeaderName(line, name)) {
             section = name;
             continue;
         }

@@ -82,6 +82,8 @@ constexpr const char* ConIniWriteError = "! Fehler %#x beim Schreiben der Inidat
 constexpr const char* LogIniWriteError = "! Fehler %#x beim Schreiben der Inidatei %s!";
 constexpr const char* ConDestinationKept = "! Zieldatei %s nicht als Text gelesen, sie bleibt unverändert!\r\n";
 constexpr const char* LogDestinationKept = "! Zieldatei %s nicht als Text gelesen, sie bleibt unveraendert!";
+constexpr const char* ConSourceNotText = "! Quelldatei %s nicht als Text gelesen, Zieldatei %s bleibt unverändert!\r\n";
+constexpr const char* LogSourceNotText = "! Quelldatei %s nicht als Text gelesen, Zieldatei %s bleibt unveraendert!";
 constexpr const char* ConLineTooLong =
     "! Zeile nach Variablenersetzung zu lang (mehr als %u Zeichen) in Steuerdatei Zeile %u!\r\n";
 constexpr const char* LogLineTooLong =

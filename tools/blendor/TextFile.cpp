@@ -36,11 +36,15 @@ bool TextFile::ReadLine(std::string& line, size_t capacity)
     line.assign(Text, Cursor, length);
     Cursor = end;
     unsigned breaks = 0;
+    unsigned lineFeeds = 0;
     while (Cursor < Text.size() && (Text[Cursor] == '\r' || Text[Cursor] == '\n')) {
+        if (Text[Cursor] == '\n') ++lineFeeds;
         ++Cursor;
         ++breaks;
     }
     PendingIncrement = breaks / 2;
+    // Each LF of an LF-only file is a line of its own, so its line numbers stay physical too.
+    if (LfEndsLines && lineFeeds > PendingIncrement) PendingIncrement = lineFeeds;
     return true;
 }
 

@@ -85,6 +85,14 @@ bool SectionHeaderName(const std::string& line, std::string& name)
     return true;
 }
 
+bool IniSectionHeaderName(const std::string& line, std::string& name)
+{
+    size_t open = 0;
+    while (open < line.size() && IsBlank(line[open])) ++open;
+    if (open == line.size() || line[open] != '[') return false;
+    return SectionHeaderName(line.substr(open), name);
+}
+
 std::string FormatV(const char* format, va_list args)
 {
     va_list copy;
