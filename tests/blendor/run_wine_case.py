@@ -18,7 +18,8 @@ A case folder holds:
            compared; Blendor.exe alone lies in the scratch folder
 @LONG<n>@ in names of in/ and out/, args, console and out/ contents stands for a file name
 that makes "<scratch folder>\<name>" exactly n characters long (ending in ".ini").
-No .ini file may appear in the Wine prefix's Windows folder.
+No .ini file may appear in the Wine prefix's Windows folder (a relative path given to the
+profile functions would land there).
 
 Every other file must still hold what in/ gave it; nothing else may appear, except a
 Blendor.rul written by the program, which must then be the default rule file.
@@ -61,7 +62,7 @@ def windows_inis():
     folder = os.path.join(prefix, "drive_c", "windows") if prefix else None
     if not folder or not os.path.isdir(folder):
         return set()
-    return {n for n in os.listdir(folder) if n.lower().endswith(".ini")}
+    return {rel for rel in files_under(folder) if rel.lower().endswith(".ini")}
 
 
 def main():
