@@ -5,11 +5,6 @@
 
 namespace TextTools {
 
-char FoldAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::string FoldAscii(const std::string& text)
 {
     std::string folded(text);

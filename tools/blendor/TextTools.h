@@ -7,7 +7,10 @@
 
 namespace TextTools {
 
-char FoldAscii(char c);
+inline char FoldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 std::string FoldAscii(const std::string& text);
 std::string UpperAscii(const std::string& text);
 bool EqualsNoCase(const std::string& a, const std::string& b);
