@@ -14,4 +14,7 @@ trap wine_session_end EXIT
 
 work=$root/build/bench/blendor-work
 rm -rf "$work"
+echo "Standard merge:"
 "$root/build/bench/bench/blendor/blendor_bench" --exe "$root/dist/win64/Blendor.exe" --work "$work" "$@"
+
+# Further merge kinds print their figures here, in the same Wine session.

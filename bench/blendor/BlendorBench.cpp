@@ -1,6 +1,7 @@
 // Times one merge of a source into a destination INI file of N entries each under the
 // rule "[] = replace" (adds and replaces, as crudini --merge does), for N = 5,000, 50,000
-// and 200,000: the engine natively, Blendor.exe end to end under Wine, crudini --merge.
+// and 200,000: the engine natively (processor time, best of three, with its trace formatted), Blendor.exe
+// end to end under Wine, crudini --merge.
 // Prints its figures; asserts nothing about time.
 //
 // Usage: blendor_bench --exe <Blendor.exe> --work <scratch folder> [--sizes 5000,50000]
@@ -8,6 +9,7 @@
 // Wine needs WINEPREFIX (and a running wineserver for start-up to be cheap).
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -67,9 +69,10 @@ std::string ReadFile(const std::string& path)
 }
 
 // Engine alone: read both files from memory, apply the rule, render. Returns the bytes.
+// Timed in processor time, which other work on a shared machine disturbs less.
 std::string MergeNatively(const std::string& source, const std::string& dest, double& seconds)
 {
-    const auto start = Clock::now();
+    const std::clock_t start = std::clock();
     IniList src, dst;
     TextFile file;
     file.Assign(source);
@@ -81,7 +84,7 @@ std::string MergeNatively(const std::string& source, const std::string& dest, do
     RuleEngine engine(report, 1, nullptr, "dest.ini");
     engine.Apply(RuleLine::Parse("[] = replace"), 1, src, dst);
     std::string written = IniFormat::Render(dst);
-    seconds = Seconds(start);
+    seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     return written;
 }
 
@@ -135,12 +138,19 @@ int main(int argc, char** argv)
         std::printf("wine start of Blendor.exe without arguments: %.3f s\n", start);
     }
 
-    std::printf("%10s %14s %16s %16s\n", "entries", "engine [s]", "Blendor.exe [s]", "crudini [s]");
+    std::printf("%10s %14s %10s %16s %16s\n", "entries", "engine CPU [s]", "[us/entry]", "Blendor.exe [s]",
+                "crudini [s]");
     for (size_t n : sizes) {
         const std::string source = MakeIni(n, n / 200, "new");
         const std::string dest = MakeIni(n, 0, "old");
+        // The best of three runs: the machine is shared, and the engine's own cost is wanted.
         double native = 0;
         const std::string merged = MergeNatively(source, dest, native);
+        for (int again = 0; again < 2; ++again) {
+            double seconds = 0;
+            MergeNatively(source, dest, seconds);
+            if (seconds < native) native = seconds;
+        }
 
         double blendor = -1;
         if (wine) {
@@ -156,7 +166,7 @@ int main(int argc, char** argv)
             WriteFile(work + "/peer-dest.ini", dest);
             peer = Run("crudini --merge '" + work + "/peer-dest.ini' < '" + work + "/peer-src.ini'");
         }
-        std::printf("%10zu %14.3f", n, native);
+        std::printf("%10zu %14.3f %10.2f", n, native, native * 1e6 / static_cast<double>(n));
         if (blendor >= 0)
             std::printf(" %16.3f", blendor);
         else

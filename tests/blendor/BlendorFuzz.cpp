@@ -1,7 +1,7 @@
 // Fuzzes the readers of the merge tool: INI files, rule files and the control file.
 // The rules are also applied to a plain list without any index, and both results must
 // agree entry for entry; a whole run over in-memory files must not create a path longer
-// than the system takes.
+// than the system takes; a settings merge never writes two index entries under one ID.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -131,6 +131,28 @@ void RunWholeControlFile(const std::string& source, const std::string& dest, con
         if (file.first.size() > 259) std::abort();
 }
 
+// Source and destination read as settings indexes: no two index entries may be written
+// under the same ID.
+void RunSettingsMerge(const std::string& source, const std::string& dest)
+{
+    MemoryFileSystem files;
+    const std::string dir = "Z:\\p\\";
+    files.Files[dir + "ctl.txt"] = "[SETTINGS_INI]\r\nSrc:Settings.ini;Dest:u\\Settings.ini\r\n";
+    files.Files[dir + "Settings.ini"] = source;
+    files.Files[dir + "u\\Settings.ini"] = dest;
+    MemoryProfileStore profile;
+    CapturingOutput output;
+    Blendor blendor(files, profile, output);
+    blendor.Run(dir + "Blendor.exe", {"ctl.txt"});
+    std::vector<std::string> keys;
+    for (const std::string& call : profile.Calls) {
+        const std::string key = call.substr(0, call.find('='));
+        for (const std::string& earlier : keys)
+            if (earlier == key) std::abort();
+        keys.push_back(key);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -142,5 +164,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string control = input.ConsumeRandomLengthString(8192);
     CheckRulesAgainstReference(source, dest, rules);
     RunWholeControlFile(source, dest, rules, control);
+    RunSettingsMerge(source, dest);
     return 0;
 }

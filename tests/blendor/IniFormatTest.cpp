@@ -52,7 +52,10 @@ TEST(IniFormat, WrittenLayout)
         {"normalised", "[A]\nk = v\n\n\nempty=\n;c\n", "\n[A]\nk=v\nempty\n;c\n"},
         {"section-less entries first", "top=1\n[A]\na=1\n", "top=1\n\n[A]\na=1\n"},
         {"header for every run", "[A]\na=1\n[B]\nb=1\n[A]\nc=1\n", "\n[A]\na=1\n\n[B]\nb=1\n\n[A]\nc=1\n"},
-        {"header anywhere in a line", "[A]\nkey=[B] value\nx=1\n", "\n[B]\nx=1\n"},
+        {"brackets inside a value or comment", "[A]\nTitle=[Draft]\n; Mode [0..2]\nx=1\n",
+         "\n[A]\nTitle=[Draft]\n; Mode [0..2]\nx=1\n"},
+        {"indented header", "[A]\na=1\n \t[B] ; note\nb=1\n", "\n[A]\na=1\n\n[B]\nb=1\n"},
+        {"bracket without its close is a line", "[A]\n[open\n", "\n[A]\n[open\n"},
         {"empty header name counts as no section", "[]\nx=1\n[A]\na=1\n", "x=1\n\n[A]\na=1\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(RoundTrip(Crlf(c.in)), Crlf(c.out)) << c.name;

@@ -43,15 +43,23 @@ TEST(TextFile, LinesAndTheirNumbers)
     for (const LineCase& c : cases) EXPECT_EQ(ReadAll(c.bytes), c.expected) << c.name;
 }
 
-TEST(TextFile, IniFilesAlsoEndLinesAtLf)
+TEST(TextFile, LfAlsoEndsLinesWhenAsked)
 {
-    TextFile file;
-    file.EndLinesAtLf(true);
-    file.Assign("[S]\nA=1\n\nB=2\r\nC=3");
-    std::vector<std::string> lines;
-    std::string line;
-    while (file.ReadLine(line)) lines.push_back(line);
-    EXPECT_EQ(lines, (std::vector<std::string>{"[S]", "A=1", "B=2", "C=3"}));
+    const LineCase cases[] = {
+        {"mixed", "[S]\nA=1\n\nB=2\r\nC=3", {{1, "[S]"}, {2, "A=1"}, {4, "B=2"}, {5, "C=3"}}},
+        {"lf only counts every line", "a\n\n\nb\nc", {{1, "a"}, {4, "b"}, {5, "c"}}},
+        {"crlf counts as before", "a\r\n\r\nb", {{1, "a"}, {3, "b"}}},
+        {"cr only as before", "a\rb", {{1, "a"}, {1, "b"}}},
+    };
+    for (const LineCase& c : cases) {
+        TextFile file;
+        file.EndLinesAtLf(true);
+        file.Assign(c.bytes);
+        Lines lines;
+        std::string line;
+        while (file.ReadLine(line)) lines.emplace_back(file.LineNumber(), line);
+        EXPECT_EQ(lines, c.expected) << c.name;
+    }
 }
 
 TEST(TextFile, CapacityCutsALineAndSkipsItsRest)

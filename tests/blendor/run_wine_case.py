@@ -11,12 +11,22 @@ A case folder holds:
   console  the exact bytes expected on standard output (@DIR@ replaced)
   exit     the expected exit code (0 when missing; -1 shows as 255)
   absent   optional: paths that must not exist afterwards
+  links    optional: paths of in/ that are symbolic links and must still be links to the
+           same target afterwards
+  search-path  optional, empty: the program is started by its bare name through the
+           search path, and the current folder (where the inputs then lie) is the one
+           compared; Blendor.exe alone lies in the scratch folder
+@LONG<n>@ in names of in/ and out/, args, console and out/ contents stands for a file name
+that makes "<scratch folder>\<name>" exactly n characters long (ending in ".ini").
+No .ini file may appear in the Wine prefix's Windows folder (a relative path given to the
+profile functions would land there).
 
 Every other file must still hold what in/ gave it; nothing else may appear, except a
 Blendor.rul written by the program, which must then be the default rule file.
 The program is started from another current folder than the scratch folder.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -44,6 +54,17 @@ def show(data):
     return "\n".join(repr(line) for line in data.split(b"\n"))
 
 
+LONG = re.compile(rb"@LONG(\d+)@")
+
+
+def windows_inis():
+    prefix = os.environ.get("WINEPREFIX")
+    folder = os.path.join(prefix, "drive_c", "windows") if prefix else None
+    if not folder or not os.path.isdir(folder):
+        return set()
+    return {rel for rel in files_under(folder) if rel.lower().endswith(".ini")}
+
+
 def main():
     case, work_root, exe, default_rule = sys.argv[1:5]
     name = os.path.basename(os.path.normpath(case))
@@ -53,17 +74,32 @@ def main():
         if os.path.exists(folder):
             subprocess.run(["chmod", "-R", "u+w", folder], check=False)
             shutil.rmtree(folder)
+    by_search_path = os.path.exists(os.path.join(case, "search-path"))
+    program_folder = scratch
+    if by_search_path:
+        scratch, elsewhere = elsewhere, scratch
+    here = win_path(scratch).encode()
+    def expand(data):
+        data = LONG.sub(lambda m: b"l" * (int(m.group(1)) - len(here) - 5) + b".ini", data)
+        return data.replace(b"@DIR@", here)
+    def expand_name(rel):
+        return expand(rel.encode()).decode()
+
     inputs = os.path.join(case, "in")
     if os.path.isdir(inputs):
         shutil.copytree(inputs, scratch, symlinks=True)
+        for rel in files_under(scratch):
+            if expand_name(rel) != rel:
+                os.rename(os.path.join(scratch, rel), os.path.join(scratch, expand_name(rel)))
     else:
         os.makedirs(scratch)
     os.makedirs(elsewhere)
-    shutil.copy(exe, os.path.join(scratch, "Blendor.exe"))
+    shutil.copy(exe, os.path.join(program_folder, "Blendor.exe"))
 
-    here = win_path(scratch).encode()
-    def expand(data):
-        return data.replace(b"@DIR@", here)
+    links = {}
+    if os.path.exists(os.path.join(case, "links")):
+        for rel in read(os.path.join(case, "links")).decode().split():
+            links[rel] = os.readlink(os.path.join(scratch, rel))
 
     attrs = os.path.join(case, "attrs")
     if os.path.exists(attrs):
@@ -81,7 +117,17 @@ def main():
     if os.path.exists(os.path.join(case, "args")):
         args = [expand(a) for a in read(os.path.join(case, "args")).split(b"\n") if a != b""]
         args = [a.rstrip(b"\r") for a in args]
-    run = subprocess.run(["wine", os.path.join(scratch, "Blendor.exe")] + args, cwd=elsewhere,
+    inis_before = windows_inis()
+    env = dict(os.environ)
+    command = ["wine", os.path.join(program_folder, "Blendor.exe")]
+    cwd = elsewhere
+    if by_search_path:
+        env["WINEPATH"] = win_path(program_folder)
+        # Through the command interpreter, as a batch file would: the program's first
+        # argument is then its bare name.
+        command = ["wine", "cmd", "/c", "Blendor"]
+        cwd = scratch
+    run = subprocess.run(command + args, cwd=cwd, env=env,
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
 
     with open(scratch + ".console", "wb") as f:
@@ -100,9 +146,17 @@ def main():
         failures.append("console differs:\n--- got\n%s\n--- expected\n%s" % (show(run.stdout), show(expected_console)))
 
     outputs = files_under(os.path.join(case, "out")) if os.path.isdir(os.path.join(case, "out")) else {}
+    outputs = {expand_name(rel): full for rel, full in outputs.items()}
     given = files_under(inputs) if os.path.isdir(inputs) else {}
+    given = {expand_name(rel): full for rel, full in given.items()}
     present = files_under(scratch)
     present.pop("Blendor.exe", None)
+    for rel, target in sorted(links.items()):
+        path = os.path.join(scratch, rel)
+        if not os.path.islink(path) or os.readlink(path) != target:
+            failures.append("%s is no longer a link to %s" % (rel, target))
+    for new_ini in sorted(windows_inis() - inis_before):
+        failures.append("%s appeared in the Windows folder of the prefix" % new_ini)
     for rel, full in sorted(outputs.items()):
         if rel not in present:
             failures.append("%s was not written" % rel)

@@ -10,8 +10,13 @@ IniEntry IniFormat::ParseLine(const std::string& line, const std::string& sectio
     if (equals == std::string::npos) {
         entry.Key = line;
     } else {
-        entry.Key = TextTools::TrimRightSpaces(line.substr(0, equals));
-        entry.Value = TextTools::TrimLeftBlanks(line.substr(equals + 1));
+        // Trimmed in place: this runs once for every line of every file merged.
+        size_t keyEnd = equals;
+        while (keyEnd > 0 && line[keyEnd - 1] == ' ') --keyEnd;
+        size_t valueStart = equals + 1;
+        while (valueStart < line.size() && TextTools::IsBlank(line[valueStart])) ++valueStart;
+        entry.Key.assign(line, 0, keyEnd);
+        entry.Value.assign(line, valueStart, std::string::npos);
     }
     return entry;
 }
@@ -22,7 +27,7 @@ void IniFormat::Load(TextFile& file, IniList& list)
     std::string line;
     std::string name;
     while (file.ReadLine(line)) {
-        if (TextTools::SectionHeaderName(line, name)) {
+        if (TextTools::IniSectionHeaderName(line, name)) {
             section = name;
             continue;
         }

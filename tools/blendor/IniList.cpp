@@ -20,6 +20,7 @@ void IniList::Clear()
     Entries.clear();
     Sections.clear();
     KeyGroups.clear();
+    LastSection = nullptr;
 }
 
 IniList::NodeRef IniList::NewNode(NodeRef before, IniEntry entry)
@@ -29,9 +30,20 @@ IniList::NodeRef IniList::NewNode(NodeRef before, IniEntry entry)
 
 void IniList::Index(NodeRef node, bool atFront)
 {
-    auto section = Sections.try_emplace(SectionIndexKey(node->Entry.Section), Span{None(), None()}).first;
-    Span& chain = section->second;
-    auto group = KeyGroups.try_emplace(EntryIndexKey(node->Entry.Section, node->Entry.Key), Span{None(), None()}).first;
+    // The entry's index key begins with its folded section: both folded in one pass.
+    const std::string& sectionName = node->Entry.Section;
+    const std::string& keyName = node->Entry.Key;
+    std::string indexKey(sectionName.size() + 1 + keyName.size(), '\0');
+    for (size_t i = 0; i < sectionName.size(); ++i) indexKey[i] = TextTools::FoldAscii(sectionName[i]);
+    for (size_t i = 0; i < keyName.size(); ++i) indexKey[sectionName.size() + 1 + i] = TextTools::FoldAscii(keyName[i]);
+    // Entries come section by section: the last section's span is kept at hand.
+    if (!LastSection || LastSectionKey.size() != sectionName.size() ||
+        indexKey.compare(0, sectionName.size(), LastSectionKey) != 0) {
+        LastSectionKey.assign(indexKey, 0, sectionName.size());
+        LastSection = &Sections.try_emplace(LastSectionKey, Span{None(), None()}).first->second;
+    }
+    Span& chain = *LastSection;
+    auto group = KeyGroups.try_emplace(std::move(indexKey), Span{None(), None()}).first;
     Span& keys = group->second;
     if (atFront) {
         node->NextInSection = chain.First;
@@ -124,6 +136,7 @@ void IniList::RemoveSection(const std::string& section, const std::function<void
         node = next;
     }
     Sections.erase(chain);
+    LastSection = nullptr;
 }
 
 void IniList::RemoveEntry(const std::string& section, const std::string& key)
@@ -146,5 +159,8 @@ void IniList::RemoveEntry(const std::string& section, const std::string& key)
         node = next;
     }
     KeyGroups.erase(group);
-    if (span.First == None()) Sections.erase(chain);
+    if (span.First == None()) {
+        Sections.erase(chain);
+        LastSection = nullptr;
+    }
 }

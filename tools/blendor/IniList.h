@@ -65,4 +65,6 @@ private:
     NodeList Entries;
     std::unordered_map<std::string, Span> Sections;  // folded section
     std::unordered_map<std::string, Span> KeyGroups; // folded section '\0' folded key
+    Span* LastSection = nullptr;                     // the span of LastSectionKey; null after erasing any
+    std::string LastSectionKey;
 };

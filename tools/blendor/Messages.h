@@ -76,12 +76,25 @@ constexpr const char* TraceReplaceNoSection = "SD %u RD %u : Replace ohne Sektio
 constexpr const char* TraceInserted = "SD %u RD %u : Eintrag eingefügt Section: %s Key: %s";
 constexpr const char* TraceDeleteSection = "SD %u RD %u : Delete Section %s Key %s";
 
+// Program-settings merge.
+constexpr const char* LogSettingsReadDestination = "Einlesen der Zieldatei <%s>";
+constexpr const char* ConSettingsDestinationError = "! Fehler %#x beim Öffnen der Settings.ini %s!\r\n";
+constexpr const char* LogSettingsDestinationError = "! Fehler %#x beim Oeffnen der Settings.ini %s!\r\n";
+constexpr const char* LogSettingsReadSource = "Einlesen und Mergen der Quelldatei<%s>";
+constexpr const char* ConSettingsSourceError = "Fehler %#x beim Öffnen der Settings.ini %s!\r\n";
+constexpr const char* LogSettingsSourceError = "Fehler %#x beim Oeffnen der Settings.ini %s!";
+constexpr const char* LogSettingsMerging = "Abarbeiten der referenzierten Dateien mit Standard-Merge-Funktionen";
+
 // Our own, in the style of the ones above: a destination that cannot be written is said
 // so, and a path that would not fit the system's limit is never cut and used.
 constexpr const char* ConIniWriteError = "! Fehler %#x beim Schreiben der Inidatei %s!\r\n";
 constexpr const char* LogIniWriteError = "! Fehler %#x beim Schreiben der Inidatei %s!";
 constexpr const char* ConDestinationKept = "! Zieldatei %s nicht als Text gelesen, sie bleibt unverändert!\r\n";
 constexpr const char* LogDestinationKept = "! Zieldatei %s nicht als Text gelesen, sie bleibt unveraendert!";
+constexpr const char* ConSourceNotText = "! Quelldatei %s nicht als Text gelesen, Zieldatei %s bleibt unverändert!\r\n";
+constexpr const char* LogSourceNotText = "! Quelldatei %s nicht als Text gelesen, Zieldatei %s bleibt unveraendert!";
+constexpr const char* ConNoNewId = "! Keine neue ID mehr frei für %s,%s in %s!\r\n";
+constexpr const char* LogNoNewId = "! Keine neue ID mehr frei fuer %s,%s in %s!";
 constexpr const char* ConLineTooLong =
     "! Zeile nach Variablenersetzung zu lang (mehr als %u Zeichen) in Steuerdatei Zeile %u!\r\n";
 constexpr const char* LogLineTooLong =

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "FileSystem.h"
 #include "SystemOutput.h"
@@ -31,6 +32,13 @@ public:
     void PrintText(const char* utf8Text);
 
 private:
+    struct LogFormat {
+        std::string Text; // in Windows-1252
+        bool Simple;      // only %s, %u, %#x and %%
+    };
+    const LogFormat& AnsiFormat(const char* format);
+
     SystemOutput& Output;
+    std::unordered_map<const char*, LogFormat> AnsiFormats;
     std::unique_ptr<OutputFile> LogFile;
 };

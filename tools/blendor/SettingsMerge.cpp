@@ -1,9 +1,131 @@
 #include "SettingsMerge.h"
 
-int SettingsMerge::Run(const std::string& src, const std::string& dest)
+#include <vector>
+
+#include "Messages.h"
+#include "PathName.h"
+#include "SettingsIndex.h"
+#include "TextFile.h"
+#include "TextTools.h"
+
+namespace {
+enum class IndexRead { Read, NotRead, NotText };
+
+IndexRead Load(FileSystem& files, const std::string& path, std::vector<SettingsIndexEntry>& entries, uint32_t& error)
 {
-    (void)Context;
-    (void)src;
-    (void)dest;
+    TextFile file;
+    file.EndLinesAtLf(true);
+    if (!file.Open(files, path, error)) return IndexRead::NotRead;
+    if (file.CutAtZero()) return IndexRead::NotText;
+    SettingsIndex::Read(file, entries);
+    return IndexRead::Read;
+}
+} // namespace
+
+std::string SettingsMerge::SettingsFile(const std::string& index, uint32_t id)
+{
+    return PathName::DriveAndDirectory(index) + "ProgramSetting\\SETTING_" + SettingsIndex::TenDigits(id) + ".INI";
+}
+
+int SettingsMerge::Run(const std::string& srcAsGiven, const std::string& destAsGiven)
+{
+    // Resolved as a MERGE line is, so that the profile functions never write an index into
+    // the system folder and the settings files lie beside the index that was read.
+    const std::string src = PathName::Resolve(Context.ProgramDirectory, srcAsGiven);
+    const std::string dest = PathName::Resolve(Context.ProgramDirectory, destAsGiven);
+    bool tooLong = Context.RejectLongPath(src);
+    tooLong = Context.RejectLongPath(dest) || tooLong;
+    if (tooLong) return 0;
+
+    Table.clear();
+    ByTexts.clear();
+    HighestKey = 1;
+    if (ReadDestination(dest)) {
+        ReadSourceAndPair(src, dest);
+        Context.Report.Log(Msg::LogSettingsMerging);
+        bool folderMade = false;
+        for (const auto& item : Table) {
+            const Record& record = item.second;
+            if (record.SourceFile.empty()) continue;
+            if (!folderMade) {
+                // A missing folder is made, so that new settings files can be written.
+                Context.Files.MakeDirectory(PathName::DriveAndDirectory(dest) + "ProgramSetting");
+                folderMade = true;
+            }
+            RunMergeLine("Src:" + record.SourceFile + "; Dest:" + record.DestinationFile + ";");
+            const std::string key = TextTools::Format("%u", static_cast<unsigned>(item.first));
+            const uint32_t error = Context.Profile.WriteKey("CLASSID", key, record.First + "," + record.Second, dest);
+            if (error != 0) {
+                Context.Report.Print(Msg::ConIniWriteError, error, dest.c_str());
+                Context.Report.Log(Msg::LogIniWriteError, error, dest.c_str());
+            }
+        }
+    }
+    Table.clear();
+    ByTexts.clear();
     return 0;
+}
+
+bool SettingsMerge::ReadDestination(const std::string& dest)
+{
+    Context.Report.Log(Msg::LogSettingsReadDestination, dest.c_str());
+    std::vector<SettingsIndexEntry> entries;
+    uint32_t error = 0;
+    const IndexRead read = Load(Context.Files, dest, entries, error);
+    if (read == IndexRead::NotRead) {
+        Context.Report.Print(Msg::ConSettingsDestinationError, error, dest.c_str());
+        Context.Report.Log(Msg::LogSettingsDestinationError, error, dest.c_str());
+    }
+    if (read != IndexRead::Read && Context.Files.HoldsData(dest)) {
+        Context.Report.Print(Msg::ConDestinationKept, dest.c_str());
+        Context.Report.Log(Msg::LogDestinationKept, dest.c_str());
+        return false;
+    }
+    for (const SettingsIndexEntry& entry : entries) {
+        if (entry.Id > HighestKey) HighestKey = entry.Id;
+        if (entry.Id < 2 || !entry.HasSecond) continue;
+        if (!Table.emplace(entry.Id, Record{std::string(), SettingsFile(dest, entry.Id), entry.First, entry.Second})
+                 .second)
+            continue;
+        auto texts = ByTexts.emplace(std::make_pair(entry.First, entry.Second), entry.Id);
+        if (!texts.second && entry.Id < texts.first->second) texts.first->second = entry.Id;
+    }
+    return true;
+}
+
+void SettingsMerge::ReadSourceAndPair(const std::string& src, const std::string& dest)
+{
+    Context.Report.Log(Msg::LogSettingsReadSource, src.c_str());
+    std::vector<SettingsIndexEntry> entries;
+    uint32_t error = 0;
+    const IndexRead read = Load(Context.Files, src, entries, error);
+    if (read == IndexRead::NotRead) {
+        Context.Report.Print(Msg::ConSettingsSourceError, error, src.c_str());
+        Context.Report.Log(Msg::LogSettingsSourceError, error, src.c_str());
+        return;
+    }
+    if (read == IndexRead::NotText) {
+        Context.Report.Print(Msg::ConSourceNotText, src.c_str(), dest.c_str());
+        Context.Report.Log(Msg::LogSourceNotText, src.c_str(), dest.c_str());
+        return;
+    }
+    for (const SettingsIndexEntry& entry : entries) {
+        if (entry.Id == 0 || !entry.HasSecond) continue;
+        const std::string sourceFile = SettingsFile(src, entry.Id);
+        auto paired = ByTexts.find(std::make_pair(entry.First, entry.Second));
+        if (paired != ByTexts.end()) {
+            Table[paired->second].SourceFile = sourceFile;
+            continue;
+        }
+        // Above every key of the destination, skipped ones included, and never past the
+        // largest ID: a settings file of another program would be overwritten.
+        if (HighestKey == UINT32_MAX) {
+            Context.Report.Print(Msg::ConNoNewId, entry.First.c_str(), entry.Second.c_str(), dest.c_str());
+            Context.Report.Log(Msg::LogNoNewId, entry.First.c_str(), entry.Second.c_str(), dest.c_str());
+            continue;
+        }
+        const uint32_t id = ++HighestKey;
+        Table[id] = Record{sourceFile, SettingsFile(dest, id), entry.First, entry.Second};
+        ByTexts.emplace(std::make_pair(entry.First, entry.Second), id);
+    }
 }

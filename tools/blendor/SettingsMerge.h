@@ -1,10 +1,15 @@
 #pragma once
 // Merges per-program settings files listed in a settings index (SETTINGS_INI lines of the
-// control file). The merge itself comes with a later change: until then a valid line is
-// checked, logged and left alone. It will feed its own merge lines to runMergeLine.
+// control file). The entries of the two indexes are paired by their two texts; a source
+// entry without a partner gets a new ID in the destination. Each source entry's settings
+// file, ProgramSetting\SETTING_<ten-digit ID>.INI beside its index, is merged into its
+// partner's by a merge line of its own, and the destination index records the entry.
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "MergeContext.h"
 
@@ -17,10 +22,27 @@ public:
     {
     }
 
-    // Paths are used as the control line gives them. Always 0; the caller ignores it.
+    // Paths are resolved against the program directory, as those of a merge line. Always
+    // 0; the caller ignores it.
     int Run(const std::string& src, const std::string& dest);
 
 private:
+    struct Record {
+        std::string SourceFile; // empty: no source entry has the same texts
+        std::string DestinationFile;
+        std::string First;
+        std::string Second;
+    };
+
+    // False when the destination index holds data that could not be read as text: its
+    // entries are unknown, so new IDs could take the settings files of other programs.
+    bool ReadDestination(const std::string& dest);
+    void ReadSourceAndPair(const std::string& src, const std::string& dest);
+    static std::string SettingsFile(const std::string& index, uint32_t id);
+
     MergeContext& Context;
     MergeLineRunner RunMergeLine;
+    std::map<uint32_t, Record> Table;
+    std::map<std::pair<std::string, std::string>, uint32_t> ByTexts; // lowest ID for the texts
+    uint32_t HighestKey = 1; // also of entries that are not in the table: new IDs lie above
 };

@@ -35,17 +35,24 @@ StandardMerge::Result StandardMerge::Run(const MergeLine& line)
 
     IniList source;
     IniList destination;
-    ReadIni(*line.Src, source);
+    // A source with a zero byte (UTF-16, binary) would bring its text up to that byte, a
+    // byte-order mark perhaps, into the destination: it counts as unreadable.
+    if (ReadIni(*line.Src, source) == NotText) {
+        Context.Report.Print(Msg::ConSourceNotText, line.Src->c_str(), dest.c_str());
+        Context.Report.Log(Msg::LogSourceNotText, line.Src->c_str(), dest.c_str());
+        return NotDone;
+    }
     // A destination that holds data but could not be read as text (locked, unreadable,
     // too large, UTF-16 or binary) would be replaced by the added entries alone, or
     // wrongly changed entry by entry: it is left as it is.
-    if (!ReadIni(dest, destination) && Context.Files.HoldsData(dest)) {
+    if (ReadIni(dest, destination) != Read && Context.Files.HoldsData(dest)) {
         Context.Report.Print(Msg::ConDestinationKept, dest.c_str());
         Context.Report.Log(Msg::LogDestinationKept, dest.c_str());
         return NotDone;
     }
 
     TextFile rules;
+    rules.EndLinesAtLf(true);
     uint32_t error = 0;
     if (!rules.Open(Context.Files, rulePath, error)) {
         Context.Report.Print(Msg::ConRuleFileError, error, rulePath.c_str());
@@ -122,7 +129,7 @@ StandardMerge::Result StandardMerge::RunExpanded(const MergeLine& line, const st
     return Run(copy);
 }
 
-bool StandardMerge::ReadIni(const std::string& path, IniList& list)
+StandardMerge::ReadResult StandardMerge::ReadIni(const std::string& path, IniList& list)
 {
     list.Clear();
     TextFile file;
@@ -131,10 +138,12 @@ bool StandardMerge::ReadIni(const std::string& path, IniList& list)
     if (!file.Open(Context.Files, path, error)) {
         Context.Report.Print(Msg::ConIniFileError, error, path.c_str());
         Context.Report.Log(Msg::LogIniFileError, error, path.c_str());
-        return false;
+        return NotRead;
     }
     IniFormat::Load(file, list);
-    return !file.CutAtZero();
+    if (!file.CutAtZero()) return Read;
+    list.Clear();
+    return NotText;
 }
 
 void StandardMerge::WriteDestination(const std::string& path, const IniList& list)

@@ -23,8 +23,9 @@ private:
     Result ExpandFolders(const MergeLine& line, const PathParts& dest, size_t wildcardAt);
     Result ExpandFiles(const MergeLine& line, const PathParts& dest);
     Result RunExpanded(const MergeLine& line, const std::string& dest);
-    // False when the file was not read, or not whole (a zero byte in it).
-    bool ReadIni(const std::string& path, IniList& list);
+    enum ReadResult { Read, NotRead, NotText };
+    // NotRead is reported here; NotText (a zero byte in it) leaves the list empty.
+    ReadResult ReadIni(const std::string& path, IniList& list);
     void WriteDestination(const std::string& path, const IniList& list);
 
     MergeContext& Context;

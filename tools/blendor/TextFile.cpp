@@ -26,21 +26,28 @@ bool TextFile::ReadLine(std::string& line, size_t capacity)
     line.clear();
     if (!Reading) return false;
     Line += static_cast<int>(PendingIncrement);
-    size_t end = Text.find_first_of(LfEndsLines ? "\r\n" : "\r", Cursor);
-    if (end == std::string::npos) {
-        if (Cursor >= Text.size()) return false;
-        end = Text.size();
+    if (Cursor >= Text.size()) return false;
+    size_t end = Cursor;
+    if (LfEndsLines) {
+        while (end < Text.size() && Text[end] != '\r' && Text[end] != '\n') ++end;
+    } else {
+        end = Text.find('\r', Cursor);
+        if (end == std::string::npos) end = Text.size();
     }
     size_t length = end - Cursor;
     if (capacity > 0 && length > capacity - 1) length = capacity - 1;
     line.assign(Text, Cursor, length);
     Cursor = end;
     unsigned breaks = 0;
+    unsigned lineFeeds = 0;
     while (Cursor < Text.size() && (Text[Cursor] == '\r' || Text[Cursor] == '\n')) {
+        if (Text[Cursor] == '\n') ++lineFeeds;
         ++Cursor;
         ++breaks;
     }
     PendingIncrement = breaks / 2;
+    // Each LF of an LF-only file is a line of its own, so its line numbers stay physical too.
+    if (LfEndsLines && lineFeeds > PendingIncrement) PendingIncrement = lineFeeds;
     return true;
 }
 

@@ -2,9 +2,9 @@
 // Reads a text file that is loaded whole. Only CR ends a line: the CRs and LFs after a
 // line are skipped and every pair of them counts one line, so empty lines vanish but line
 // numbers still match the physical lines of a CR LF file. A file with LF-only line ends
-// is one single line, unless LF is made a line end too (INI files: read as one line, the
-// user's settings would vanish from a destination that is rewritten). A zero byte ends
-// the text.
+// is one single line, unless LF is made a line end too (INI and rule files: read as one
+// line, the user's settings would vanish from a destination that is rewritten, and the
+// rules after the first would be dropped). A zero byte ends the text.
 
 #include <cstdint>
 #include <string>

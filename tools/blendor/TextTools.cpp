@@ -5,11 +5,6 @@
 
 namespace TextTools {
 
-char FoldAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::string FoldAscii(const std::string& text)
 {
     std::string folded(text);
@@ -83,6 +78,14 @@ bool SectionHeaderName(const std::string& line, std::string& name)
     if (close == std::string::npos) return false;
     name = line.substr(open + 1, close - open - 1);
     return true;
+}
+
+bool IniSectionHeaderName(const std::string& line, std::string& name)
+{
+    size_t open = 0;
+    while (open < line.size() && IsBlank(line[open])) ++open;
+    if (open == line.size() || line[open] != '[') return false;
+    return SectionHeaderName(line.substr(open), name);
 }
 
 std::string FormatV(const char* format, va_list args)

@@ -7,7 +7,10 @@
 
 namespace TextTools {
 
-char FoldAscii(char c);
+inline char FoldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 std::string FoldAscii(const std::string& text);
 std::string UpperAscii(const std::string& text);
 bool EqualsNoCase(const std::string& a, const std::string& b);
@@ -28,6 +31,11 @@ std::string CutComment(const std::string& line);
 // A section header is a line with a '[' and, after it, a ']', whatever else it holds;
 // the name is the text between them.
 bool SectionHeaderName(const std::string& line, std::string& name);
+
+// In INI files a header is a line whose first non-blank character is '[', as the profile
+// functions read it: a comment "; Mode [0..2]" or a value "Title=[Draft]" stays a line of
+// its section. The name is the text up to the first ']' after it.
+bool IniSectionHeaderName(const std::string& line, std::string& name);
 
 std::string FormatV(const char* format, va_list args);
 std::string Format(const char* format, ...)

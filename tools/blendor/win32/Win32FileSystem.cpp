@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <new>
+#include <string>
+#include <vector>
 
 #include "PathName.h"
 
@@ -32,13 +34,62 @@ private:
     HANDLE File;
 };
 
-// A path the system takes beyond MAX_PATH: the temporary file beside a destination whose
-// name is near the limit must still be possible.
-std::string LongPath(const std::string& path)
+// The wide form of an ANSI path, absolute and with the long-path prefix: only the wide
+// file functions take paths beyond MAX_PATH, and a temporary name beside a destination of
+// 251 to 259 characters passes it.
+std::wstring LongPath(const std::string& path)
 {
-    if (path.size() < MAX_PATH) return path;
-    if (path.compare(0, 2, "\\\\") == 0) return "\\\\?\\UNC\\" + path.substr(2);
-    return "\\\\?\\" + path;
+    int count = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    if (count <= 0) return std::wstring();
+    std::wstring wide(static_cast<size_t>(count), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], count);
+    DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return std::wstring();
+    std::wstring full(size, L'\0');
+    DWORD length = GetFullPathNameW(wide.c_str(), size, &full[0], nullptr);
+    if (length == 0 || length >= size) return std::wstring();
+    full.resize(length);
+    if (full.compare(0, 4, L"\\\\?\\") == 0) return full;
+    if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+// The file a path names in the end: the target of a link, so that the link stays a link
+// and its target receives the new contents. The path itself when it does not exist yet.
+std::wstring FinalPath(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return path;
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(file, &final[0], MAX_PATH, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length >= MAX_PATH) {
+        final.assign(length + 1, L'\0');
+        length = GetFinalPathNameByHandleW(file, &final[0], length + 1, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    }
+    CloseHandle(file);
+    if (length == 0 || length >= final.size()) return path;
+    final.resize(length);
+    return final;
+}
+
+// Puts the finished temporary file in the place of the destination. An existing file is
+// replaced by the system's replacement, which keeps the file's attributes and access
+// rights; where the volume has none, by a rename.
+bool SwapIn(const std::wstring& temporary, const std::wstring& target, bool replaceExisting, uint32_t& error)
+{
+    const bool exists = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (exists && replaceExisting) {
+        if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+            return true;
+        error = GetLastError();
+        if (error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION && error != ERROR_CALL_NOT_IMPLEMENTED)
+            return false;
+    }
+    DWORD flags = MOVEFILE_WRITE_THROUGH | (replaceExisting ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (MoveFileExW(temporary.c_str(), target.c_str(), flags)) return true;
+    error = GetLastError();
+    return false;
 }
 
 } // namespace
@@ -85,18 +136,24 @@ bool Win32FileSystem::LoadFile(const std::string& path, std::string& bytes, uint
 bool Win32FileSystem::StoreFile(const std::string& path, const std::string& bytes, bool replaceExisting,
                                 uint32_t& error)
 {
+    const std::wstring target = FinalPath(LongPath(path));
+    if (target.empty()) {
+        error = ERROR_INVALID_NAME;
+        return false;
+    }
     // Read-only, hidden and system files are not replaced: the system refuses to rewrite
-    // them in place, and a replacement would lose their attributes.
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))) {
+    // them in place, and a replacement would lose their attributes. Nor is a folder.
+    DWORD attributes = GetFileAttributesW(target.c_str());
+    const DWORD kept =
+        FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kept)) {
         error = ERROR_ACCESS_DENIED;
         return false;
     }
-    // Beside the destination, so that the final move stays on one volume.
-    const std::string temporaryPath = LongPath(path + ".~blendor");
-    const char* temporary = temporaryPath.c_str();
-    HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Beside the file itself, so that the swap stays on one volume.
+    const std::wstring temporary = target + L".~blendor";
+    HANDLE file =
+        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     bool ok = file != INVALID_HANDLE_VALUE;
     if (ok) {
         ok = WriteAll(file, bytes.data(), bytes.size()) && FlushFileBuffers(file);
@@ -105,12 +162,8 @@ bool Win32FileSystem::StoreFile(const std::string& path, const std::string& byte
     } else {
         error = GetLastError();
     }
-    if (ok) {
-        DWORD flags = MOVEFILE_WRITE_THROUGH | (replaceExisting ? MOVEFILE_REPLACE_EXISTING : 0);
-        ok = MoveFileExA(temporary, LongPath(path).c_str(), flags) != 0;
-        if (!ok) error = GetLastError();
-    }
-    if (!ok) DeleteFileA(temporary);
+    if (ok) ok = SwapIn(temporary, target, replaceExisting, error);
+    if (!ok) DeleteFileW(temporary.c_str());
     return ok;
 }
 

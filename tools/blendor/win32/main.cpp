@@ -11,14 +11,13 @@
 #include "Win32ProfileStore.h"
 
 namespace {
-// The running program's own path, also when it was started through the search path
-// (then the first argument holds its bare name only).
+// The program's path as it was invoked, made absolute against the current folder. Started
+// through the search path by its bare name, the program directory is thus the current
+// folder, where such callers keep their control file.
 std::string ProgramPath(const char* invokedAs)
 {
     char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) return std::string(path, length);
-    length = GetFullPathNameA(invokedAs, MAX_PATH, path, nullptr);
+    DWORD length = GetFullPathNameA(invokedAs, MAX_PATH, path, nullptr);
     return (length > 0 && length < MAX_PATH) ? std::string(path, length) : std::string(invokedAs);
 }
 } // namespace

@@ -1,0 +1,178 @@
+// Program-settings merges on in-memory files: pairing by texts, new IDs, and the index
+// entries written through the profile functions.
+
+#include <gtest/gtest.h>
+
+#include "Blendor.h"
+#include "CapturingOutput.h"
+#include "MemoryFileSystem.h"
+#include "MemoryProfileStore.h"
+
+namespace {
+
+const std::string kDir = "Z:\\prog\\";
+const std::string kSrc = kDir + "neu\\";
+const std::string kDest = kDir + "user\\";
+
+std::string Setting(const std::string& folder, const char* tenDigits)
+{
+    return folder + "ProgramSetting\\SETTING_" + tenDigits + ".INI";
+}
+
+class SettingsRun : public ::testing::Test {
+protected:
+    void Run(const std::string& control = "[SETTINGS_INI]\r\nSrc:neu\\Settings.ini;Dest:user\\Settings.ini\r\n")
+    {
+        Files.Files[kDir + "ctl.txt"] = control;
+        Blendor blendor(Files, Profile, Output);
+        blendor.Run(kDir + "Blendor.exe", {"ctl.txt"});
+    }
+    // The index entries written, in order.
+    std::vector<std::string> IndexWrites()
+    {
+        std::vector<std::string> writes;
+        for (const std::string& call : Profile.Calls) writes.push_back(call);
+        return writes;
+    }
+    static std::string Write(const char* key, const char* texts)
+    {
+        return std::string("write [CLASSID] ") + key + "=" + texts + " in " + kDest + "Settings.ini";
+    }
+    std::string Log() { return Files.Files[kDir + "ctl.log"]; }
+
+    MemoryFileSystem Files;
+    MemoryProfileStore Profile;
+    CapturingOutput Output;
+};
+
+TEST_F(SettingsRun, PairsByTextsAndHandsOutNewIds)
+{
+    struct Case {
+        const char* name;
+        const char* dest; // null: no destination index
+        const char* src;
+        std::vector<std::string> writes;
+    } cases[] = {
+        {"paired entry keeps its destination ID",
+         "[CLASSID]\r\n12=Word,Main\r\n",
+         "[CLASSID]\r\n7=Word,Main\r\n",
+         {Write("12", "Word,Main")}},
+        {"letter case counts: a new ID",
+         "[CLASSID]\r\n12=Word,Main\r\n",
+         "[CLASSID]\r\n7=word,Main\r\n",
+         {Write("13", "word,Main")}},
+        {"no destination index: new IDs from 2 in source order",
+         nullptr,
+         "[CLASSID]\r\n9=b,b\r\n3=a,a\r\n",
+         {Write("2", "b,b"), Write("3", "a,a")}},
+        {"IDs 0 and 1 of the destination never pair; source ID 1 takes part",
+         "[CLASSID]\r\n0=a,a\r\n1=b,b\r\n",
+         "[CLASSID]\r\n1=b,b\r\n0=a,a\r\n",
+         {Write("2", "b,b")}},
+        {"new IDs lie above skipped keys",
+         "[CLASSID]\r\n3=a,a\r\n50=nosecond\r\n",
+         "[CLASSID]\r\n1=n,n\r\n",
+         {Write("51", "n,n")}},
+        {"new IDs lie above a duplicate key",
+         "[CLASSID]\r\n8=a,a\r\n8=b,b\r\n",
+         "[CLASSID]\r\n1=b,b\r\n",
+         {Write("9", "b,b")}},
+        {"the lowest ID with the texts pairs",
+         "[CLASSID]\r\n20=a,a\r\n10=a,a\r\n",
+         "[CLASSID]\r\n1=a,a\r\n",
+         {Write("10", "a,a")}},
+        {"the same texts twice in the source: one record",
+         nullptr,
+         "[CLASSID]\r\n4=a,a\r\n5=a,a\r\n",
+         {Write("2", "a,a")}},
+        {"unpaired destination entries are left alone",
+         "[CLASSID]\r\n5=x,x\r\n",
+         "[CLASSID]\r\n6=y,y\r\n",
+         {Write("6", "y,y")}},
+        {"no ID past the largest",
+         "[CLASSID]\r\n4294967295=a,a\r\n",
+         "[CLASSID]\r\n1=a,a\r\n2=b,b\r\n",
+         {Write("4294967295", "a,a")}},
+    };
+    for (const Case& c : cases) {
+        Files = MemoryFileSystem();
+        Profile = MemoryProfileStore();
+        Output = CapturingOutput();
+        if (c.dest) Files.Files[kDest + "Settings.ini"] = c.dest;
+        Files.Files[kSrc + "Settings.ini"] = c.src;
+        Run();
+        EXPECT_EQ(IndexWrites(), c.writes) << c.name;
+    }
+}
+
+TEST_F(SettingsRun, MergesEachSettingsFileIntoItsPartner)
+{
+    Files.Files[kDest + "Settings.ini"] = "[CLASSID]\r\n12=Word,Main\r\n13=Other,One\r\n";
+    Files.Files[kSrc + "Settings.ini"] = "[CLASSID]\r\n7=Word,Main ; comment\r\n";
+    Files.Files[Setting(kSrc, "0000000007")] = "[S]\r\nnew=1\r\n";
+    Files.Files[Setting(kDest, "0000000012")] = "[S]\r\nold=1\r\n";
+    Files.Files[Setting(kDest, "0000000013")] = "[S]\r\nuntouched = 1\r\n";
+    Run();
+    EXPECT_EQ(Files.Files[Setting(kDest, "0000000012")], "\r\n[S]\r\nold=1\r\nnew=1\r\n");
+    EXPECT_EQ(Files.Files[Setting(kDest, "0000000013")], "[S]\r\nuntouched = 1\r\n");
+    EXPECT_EQ(Files.Folders.count(kDest + "ProgramSetting"), 1u);
+    EXPECT_NE(Log().find("\r\nSettingmerge Zeile Src:neu\\Settings.ini;Dest:user\\Settings.ini\r\n"
+                         "Einlesen der Zieldatei <Z:\\prog\\user\\Settings.ini>\r\n"
+                         "Einlesen und Mergen der Quelldatei<Z:\\prog\\neu\\Settings.ini>\r\n"
+                         "Abarbeiten der referenzierten Dateien mit Standard-Merge-Funktionen\r\n"
+                         "\r\nStandardmerge Quelldatei: Z:\\prog\\neu\\ProgramSetting\\SETTING_0000000007.INI, "
+                         "Zieldatei Z:\\prog\\user\\ProgramSetting\\SETTING_0000000012.INI, Defaultregel\r\n"),
+              std::string::npos)
+        << Log();
+}
+
+TEST_F(SettingsRun, AnIndexThatCannotBeReadAsTextStopsTheLine)
+{
+    struct Case {
+        const char* name;
+        bool locked;
+        std::string dest;
+        const char* console;
+    } cases[] = {
+        {"locked", true, "[CLASSID]\r\n2=a,a\r\n",
+         "! Fehler 0x20 beim \x99"
+         "ffnen der Settings.ini"},
+        {"zero byte", false, std::string("[\0C\0L\0", 7), "nicht als Text gelesen"},
+    };
+    for (const Case& c : cases) {
+        Files = MemoryFileSystem();
+        Profile = MemoryProfileStore();
+        Output = CapturingOutput();
+        Files.Files[kDest + "Settings.ini"] = c.dest;
+        if (c.locked) Files.Locked.insert(kDest + "Settings.ini");
+        Files.Files[kSrc + "Settings.ini"] = "[CLASSID]\r\n1=n,n\r\n";
+        Files.Files[Setting(kSrc, "0000000001")] = "[S]\r\nk=1\r\n";
+        Run();
+        EXPECT_TRUE(Profile.Calls.empty()) << c.name;
+        EXPECT_EQ(Files.Files.count(Setting(kDest, "0000000002")), 0u) << c.name;
+        EXPECT_NE(Output.Console.find(c.console), std::string::npos) << c.name << Output.Console;
+    }
+}
+
+TEST_F(SettingsRun, SourceIndexErrors)
+{
+    Files.Files[kDest + "Settings.ini"] = "[CLASSID]\r\n2=a,a\r\n";
+    Run();
+    EXPECT_TRUE(Profile.Calls.empty());
+    EXPECT_NE(Output.Console.find("Fehler 0x2 beim \x99"
+                                  "ffnen der Settings.ini Z:\\prog\\neu\\Settings.ini!\r\n"),
+              std::string::npos);
+    EXPECT_NE(Log().find("\r\nFehler 0x2 beim Oeffnen der Settings.ini Z:\\prog\\neu\\Settings.ini!\r\n"),
+              std::string::npos);
+}
+
+TEST_F(SettingsRun, ARefusedIndexEntryIsReported)
+{
+    Files.Files[kSrc + "Settings.ini"] = "[CLASSID]\r\n1=n,n\r\n";
+    Profile.Failure = 5;
+    Run();
+    EXPECT_NE(Output.Console.find("! Fehler 0x5 beim Schreiben der Inidatei Z:\\prog\\user\\Settings.ini!"),
+              std::string::npos);
+}
+
+} // namespace
