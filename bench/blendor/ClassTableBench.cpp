@@ -45,13 +45,14 @@ std::string MakeTable(size_t classes, size_t firstId, size_t firstName, bool upp
         const size_t id = firstId + i;
         const size_t name = firstName + i;
         if (i % 7 == 0) text += "; Klasse " + std::to_string(name) + "\r\n";
-        text += std::to_string(id) + "=" + (upper ? "WINDOWCLASS" : "WindowClass") + std::to_string(name) +
-                ",Program" + std::to_string(name % 100) + "\r\n";
+        text += std::to_string(id) + "=" + (upper ? "WINDOWCLASS" : "WindowClass") + std::to_string(name) + ",Program" +
+                std::to_string(name % 100) + "\r\n";
         std::string& list = lists[name % 4];
         list += (list.empty() ? "" : ",") + std::to_string(id);
         if (i % 10 == 0)
-            sections += "[" + std::to_string(id) + "]\r\nForegroundColor0=0x00ff00\r\nBackgroundColor0=" +
-                        std::to_string(name) + "\r\nMoveCursorX=1\r\n";
+            sections += "[" + std::to_string(id) +
+                        "]\r\nForegroundColor0=0x00ff00\r\nBackgroundColor0=" + std::to_string(name) +
+                        "\r\nMoveCursorX=1\r\n";
     }
     text += "[CLASSINFO]\r\n";
     for (int f = 0; f < 4; ++f) text += std::string(flags[f]) + "=" + lists[f] + "\r\n";

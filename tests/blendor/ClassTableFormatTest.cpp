@@ -84,7 +84,7 @@ TEST(ClassTableFormat, Colour)
     struct Case {
         uint32_t colour;
         const char* text;
-    } cases[] = {{0, "00000000"},       {0xff, "0x0000ff"},           {0x00ff00, "0x00ff00"},
+    } cases[] = {{0, "00000000"},        {0xff, "0x0000ff"},       {0x00ff00, "0x00ff00"},
                  {0x123456, "0x123456"}, {0x1000000, "0x1000000"}, {0xffffffff, "0xffffffff"}};
     for (const Case& c : cases) EXPECT_EQ(ClassTableFormat::Colour(c.colour), c.text);
 }
@@ -175,7 +175,8 @@ TEST(ClassTableFormat, SettingsForTheProfileFunctions)
     std::vector<std::string> expected = {"CLASSID/MAXCLASSID=600", "CLASSID/51=A,B", "CLASSID/52=C"};
     for (const ClassFlag& flag : ClassFlags::kTable)
         expected.push_back(std::string("CLASSINFO/") + flag.Name + "=" + (flag.Value == 0x200 ? "3,52" : ""));
-    expected.insert(expected.end(), {"3/MoveCursorX=2", "52/Foregroundcolor0=0x000001", "52/Backgroundcolor0=00000000"});
+    expected.insert(expected.end(),
+                    {"3/MoveCursorX=2", "52/Foregroundcolor0=0x000001", "52/Backgroundcolor0=00000000"});
     EXPECT_EQ(got, expected);
 }
 

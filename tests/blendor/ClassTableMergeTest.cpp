@@ -158,7 +158,8 @@ TEST_F(ClassTableMergeRun, ProfileModeWritesKeyByKey)
     const std::string in = " in " + kDir + "d.ini";
     std::vector<std::string> expected = {"write [CLASSID] MAXCLASSID=42" + in, "write [CLASSID] 51=A" + in,
                                          "write [CLASSID] 52=B,C" + in};
-    for (const ClassFlag& flag : ClassFlags::kTable) expected.push_back("write [CLASSINFO] " + std::string(flag.Name) + "=" + in);
+    for (const ClassFlag& flag : ClassFlags::kTable)
+        expected.push_back("write [CLASSINFO] " + std::string(flag.Name) + "=" + in);
     expected.push_back("write [52] MoveCursorX=3" + in);
     EXPECT_EQ(Profile.Calls, expected);
 }

@@ -2,6 +2,7 @@
 
 #include "TextTools.h"
 
+// clang-format off
 const ClassFlag ClassFlags::kTable[kCount] = {
     {"NoFocusRect", 0x1},
     {"PopupMenuWindow", 0x2},
@@ -30,6 +31,7 @@ const ClassFlag ClassFlags::kTable[kCount] = {
     {"NoCaret", 0x800000},
     {"RemoveSpace", 0x1000000},
 };
+// clang-format on
 
 const ClassFlag* ClassFlags::Find(const std::string& name)
 {

@@ -282,8 +282,10 @@ std::vector<ClassTableFormat::Setting> ClassTableFormat::Settings(const ClassTab
             settings.push_back({section, "Backgroundcolor" + std::to_string(i), Colour(record.Colours.Background(i))});
         }
         for (unsigned i = 0; i < record.Marks.Count(); ++i) {
-            settings.push_back({section, "MarkForegroundcolor" + std::to_string(i), Colour(record.Marks.Foreground(i))});
-            settings.push_back({section, "MarkBackgroundcolor" + std::to_string(i), Colour(record.Marks.Background(i))});
+            settings.push_back(
+                {section, "MarkForegroundcolor" + std::to_string(i), Colour(record.Marks.Foreground(i))});
+            settings.push_back(
+                {section, "MarkBackgroundcolor" + std::to_string(i), Colour(record.Marks.Background(i))});
         }
         if (record.CursorX != 0) settings.push_back({section, "MoveCursorX", std::to_string(record.CursorX)});
         if (record.CursorY != 0) settings.push_back({section, "MoveCursorY", std::to_string(record.CursorY)});
@@ -304,7 +306,8 @@ std::string ClassTableFormat::Render(const ClassTable& table, unsigned maxClassI
     }
     text += "\r\n[CLASSINFO]\r\n";
     const auto lists = FlagLists(table);
-    for (size_t f = 0; f < ClassFlags::kCount; ++f) text += std::string(ClassFlags::kTable[f].Name) + "=" + lists[f] + kEnd;
+    for (size_t f = 0; f < ClassFlags::kCount; ++f)
+        text += std::string(ClassFlags::kTable[f].Name) + "=" + lists[f] + kEnd;
     text += kEnd;
     // The class sections hold the same keys as the profile writes, in the same order.
     std::string section;
