@@ -102,4 +102,11 @@ constexpr const char* LogLineTooLong =
 constexpr const char* ConPathTooLong = "! Pfad zu lang (%u Zeichen, höchstens %u) in Steuerdatei Zeile %u: %s!\r\n";
 constexpr const char* LogPathTooLong = "! Pfad zu lang (%u Zeichen, hoechstens %u) in Steuerdatei Zeile %u: %s!";
 
+// Window-class tables. A table that cannot be read is said on the console only.
+constexpr const char* ConClassFileError = "! Fehler %#x beim Öffnen der Class.ini %s\r\n!\r\n";
+constexpr const char* ConClassWriteError = "! Fehler %#x beim Schreiben der Class.ini %s!\r\n";
+constexpr const char* LogClassWriteError = "! Fehler %#x beim Schreiben der Class.ini %s!";
+constexpr const char* ConNoFreeClassId = "! Keine freie Klassen-ID in %s für Klasse %s!\r\n";
+constexpr const char* LogNoFreeClassId = "! Keine freie Klassen-ID in %s fuer Klasse %s!";
+
 } // namespace Msg
