@@ -47,7 +47,8 @@ def show(data):
 def main():
     case, work_root, exe, default_rule = sys.argv[1:5]
     name = os.path.basename(os.path.normpath(case))
-    scratch = os.path.join(work_root, name)
+    # The 32-bit and 64-bit runs of a case may run at once.
+    scratch = os.path.join(work_root, os.environ.get("WINDOWS_BUILD", "win64"), name)
     elsewhere = scratch + ".cwd"
     for folder in (scratch, elsewhere):
         if os.path.exists(folder):
@@ -81,7 +82,7 @@ def main():
     if os.path.exists(os.path.join(case, "args")):
         args = [expand(a) for a in read(os.path.join(case, "args")).split(b"\n") if a != b""]
         args = [a.rstrip(b"\r") for a in args]
-    run = subprocess.run(["wine", os.path.join(scratch, "Blendor.exe")] + args, cwd=elsewhere,
+    run = subprocess.run([os.environ.get("WINE", "wine"), os.path.join(scratch, "Blendor.exe")] + args, cwd=elsewhere,
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
 
     with open(scratch + ".console", "wb") as f:
