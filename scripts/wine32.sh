@@ -80,13 +80,17 @@ setup_locked() {
   version=$(machine_wine_version)
   [ -n "$version" ] || die "the machine's wine64 is not installed"
   [ -x "$server" ] || die "$server is missing (package wine64)"
-  if [ -n "$(unpacked_wine_version)" ]; then check; return 0; fi
+  # A complete runner of another version is refused, not replaced (tests may be using it).
+  if [ -n "$(unpacked_wine_version)" ] && [ -x "$launcher" ] && [ -x "$qemu" ]; then
+    check
+    return 0
+  fi
 
   echo "wine32: unpacking the 32-bit runner (Wine $version for i386, qemu-i386 from $qemu_suite) into $runtime"
   main=$(mirror main)
   security=$(mirror security)
   [ -n "$main" ] || die "no Debian mirror found in the apt sources"
-  rm -rf "$root" "$runtime/qemu" "$runtime/debs"
+  rm -rf "$runtime/wine-version" "$root" "$runtime/qemu" "$runtime/debs"
   debs=$runtime/debs
   mkdir -p "$root" "$debs"
   apt_private "$runtime/apt-i386" i386 "deb $main bookworm main
@@ -116,8 +120,8 @@ deb $security bookworm-security main}"
   mv "$launcher" "$launcher.real"
   cat >"$launcher" <<EOF
 #!/bin/sh
-export WINELOADERNOEXEC=1 WINESERVER=$server
-exec $qemu -L $root -0 $launcher $launcher.real "\$@"
+export WINELOADERNOEXEC=1 WINESERVER="$server"
+exec "$qemu" -L "$root" -0 "$launcher" "$launcher.real" "\$@"
 EOF
   chmod +x "$launcher"
   rm -rf "$runtime/apt-i386" "$runtime/apt-qemu" "$debs"
