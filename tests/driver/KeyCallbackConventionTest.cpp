@@ -24,8 +24,7 @@ TEST_F(WineDriverTest, AKeyCallbackInTheWrongConventionBreaksThe32BitHost)
     if (!Running32Bit()) GTEST_SKIP() << "one calling convention only: this is for the 32-bit runs";
     std::string driver = HostStubProcess::WindowsBuildDir() + "/tools/hoststub/wrongcall/ska24drv.kvd";
     auto& display = AttachDisplay();
-    ASSERT_TRUE(host.Start({HostStubProcess::WinePath(driver)}, folder + "/wine-stderr.log", hostExe))
-        << host.Error();
+    ASSERT_TRUE(host.Start({HostStubProcess::WinePath(driver)}, folder + "/wine-stderr.log", hostExe)) << host.Error();
     ASSERT_EQ(host.Expect("load"), "load ok");
     ASSERT_EQ(Init(), 24u);
 
