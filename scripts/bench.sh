@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs the benchmark programs and prints their figures (no pass or fail):
 #   driver: unchanged BrlDisplay cost (native), display and key latency and idle CPU
-#           under Wine, for a polling build (sru40drv) and the modular slo80drv key latency
-#           with BrlTimer every 20 ms, BrlTimer cost and replug time;
+#           under Wine, of the 64-bit build and of the 32-bit build as shipped (through the
+#           32-bit runner, whose emulation costs come on top; WINE32=0 leaves it out), and for
+#           a polling build (sru40drv) and the modular slo80drv key latency with BrlTimer every
+#           20 ms, BrlTimer cost and replug time;
 #   protocol: throughput of the Sorn parser and of the module protocol (native).
 #   brailleinput: chord latency under Wine, definition load time (native).
 # Usage: scripts/bench.sh [driver|protocol|brailleinput|all]
@@ -11,6 +13,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 what=${1:-all}
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" win64
+if [ "${WINE32:-1}" = 1 ]; then
+  "$root/scripts/wine32.sh" setup
+  "$root/scripts/build.sh" win32
+fi
 "$root/scripts/build.sh" bench >/dev/null 2>&1 || true   # configures the tree
 cmake --build "$root/build/bench" -j "$(nproc)" --target bench_unchanged_display bench_driver_latency bench_polling_driver \
   protocol_bench module_protocol_bench bench_modular_latency bench_definition_load bench_chord_latency >/dev/null
@@ -24,22 +30,34 @@ if [ "$what" = all ] || [ "$what" = brailleinput ]; then
   echo "== key-definition file load (native) =="
   "$root/build/bench/bench/brailleinput/bench_definition_load"
 fi
-if [ "$what" = all ] || [ "$what" = driver ] || [ "$what" = brailleinput ]; then
-  . "$root/scripts/wine-session.sh"
-  wine_session_start
-  trap wine_session_end EXIT
-fi
+. "$root/scripts/wine-session.sh"
 if [ "$what" = all ] || [ "$what" = brailleinput ]; then
   echo "== braille keyboard of ska24drv under Wine =="
-  "$root/build/bench/bench/brailleinput/bench_chord_latency" "${CHORDS:-300}"
+  (
+    wine_session_start
+    trap wine_session_end EXIT
+    "$root/build/bench/bench/brailleinput/bench_chord_latency" "${CHORDS:-300}"
+  )
 fi
 if [ "$what" = all ] || [ "$what" = driver ]; then
   echo "== unchanged BrlDisplay (native) =="
   "$root/build/bench/bench/driver/bench_unchanged_display"
-  echo "== ska24drv under Wine =="
-  "$root/build/bench/bench/driver/bench_driver_latency" "${DISPLAY_CHANGES:-1000}" "${KEY_PRESSES:-500}"
-  echo "== sru40drv (polling) under Wine =="
-  "$root/build/bench/bench/driver/bench_polling_driver" "${POLLED_PRESSES:-200}" "${TIMER_CALLS:-20000}" "${REPLUGS:-50}"
-  echo "== slo80drv under Wine =="
-  "$root/build/bench/bench/driver/bench_modular_latency" "${MODULAR_KEY_PRESSES:-200}" "${REPLUGS:-50}"
+  echo "== ska24drv under Wine, 64-bit build (dist/win64) =="
+  (
+    wine_session_start
+    trap wine_session_end EXIT
+    "$root/build/bench/bench/driver/bench_driver_latency" "${DISPLAY_CHANGES:-1000}" "${KEY_PRESSES:-500}"
+    echo "== sru40drv (polling) under Wine =="
+    "$root/build/bench/bench/driver/bench_polling_driver" "${POLLED_PRESSES:-200}" "${TIMER_CALLS:-20000}" "${REPLUGS:-50}"
+    echo "== slo80drv under Wine =="
+    "$root/build/bench/bench/driver/bench_modular_latency" "${MODULAR_KEY_PRESSES:-200}" "${REPLUGS:-50}"
+  )
+  if [ "${WINE32:-1}" = 1 ]; then
+    echo "== ska24drv under the 32-bit runner (Wine under qemu-i386), 32-bit build (dist/win32) =="
+    (
+      wine32_session_start
+      trap wine32_session_end EXIT
+      "$root/build/bench/bench/driver/bench_driver_latency" "${DISPLAY_CHANGES:-1000}" "${KEY_PRESSES:-500}"
+    )
+  fi
 fi

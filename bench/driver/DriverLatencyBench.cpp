@@ -97,19 +97,27 @@ int main(int argc, char** argv)
     if (!mkdtemp(folder.data())) return 2;
     fs::copy_file(HostStubProcess::HostStubPath(), folder + "/hoststub.exe");
 
+    const char* launcher = std::getenv("WINE");
+    std::printf("%s with %s, launcher %s\n", HostStubProcess::DriverPath("ska24drv").c_str(),
+                HostStubProcess::HostStubPath().c_str(), launcher != nullptr ? launcher : "wine");
     DisplaySimulator display(DisplayConfig::ForModel("ska24drv", std::string(ports) + "/com1"));
     HostStubProcess host;
+    int64_t starting = MonotonicNs();
     if (!host.Start({HostStubProcess::WinePath(HostStubProcess::DriverPath("ska24drv"))}, folder + "/wine.log",
                     folder + "/hoststub.exe")) {
         std::fprintf(stderr, "cannot start the host stand-in: %s\n", host.Error().c_str());
         return 1;
     }
     host.Expect("load");
+    int64_t loaded = MonotonicNs();
     host.Send("init COM1:9600,n,8,1");
     if (host.Expect("BrlInit") != "BrlInit 24" || !display.WaitForStartupCommands()) {
         std::fprintf(stderr, "the driver did not start\n");
         return 1;
     }
+    // Once each: program start and start-up are where an emulated host pays most.
+    std::printf("host start -> driver loaded %.0f ms; BrlInit -> start-up commands on the display %.0f ms\n",
+                (loaded - starting) / 1e6, (MonotonicNs() - loaded) / 1e6);
 
     std::vector<int64_t> displayNs;
     for (int i = 0; i < changes; ++i) {

@@ -11,8 +11,14 @@
 #define JFW_CDECL
 #endif
 
+// Only a test build sets this: a driver with a wrong callback convention, which the 32-bit
+// tests must catch.
+#ifndef JFW_KEYFUNC_CALL
+#define JFW_KEYFUNC_CALL JFW_STDCALL
+#endif
+
 // The host's key callback: key code word (bit 31 set) and routing number; result ignored.
-typedef int(JFW_STDCALL* JFWKEYFUNC)(uint32_t keyCode, uint32_t routing);
+typedef int(JFW_KEYFUNC_CALL* JFWKEYFUNC)(uint32_t keyCode, uint32_t routing);
 
 // Signatures of the eight exports (C calling convention, undecorated names).
 typedef uint32_t(JFW_CDECL* BrlInitFn)(const char* portText, JFWKEYFUNC keyFunc);

@@ -68,7 +68,8 @@ def windows_inis():
 def main():
     case, work_root, exe, default_rule = sys.argv[1:5]
     name = os.path.basename(os.path.normpath(case))
-    scratch = os.path.join(work_root, name)
+    # The 32-bit and 64-bit runs of a case may run at once.
+    scratch = os.path.join(work_root, os.environ.get("WINDOWS_BUILD", "win64"), name)
     elsewhere = scratch + ".cwd"
     for folder in (scratch, elsewhere):
         if os.path.exists(folder):
@@ -119,13 +120,14 @@ def main():
         args = [a.rstrip(b"\r") for a in args]
     inis_before = windows_inis()
     env = dict(os.environ)
-    command = ["wine", os.path.join(program_folder, "Blendor.exe")]
+    wine = os.environ.get("WINE", "wine")
+    command = [wine, os.path.join(program_folder, "Blendor.exe")]
     cwd = elsewhere
     if by_search_path:
         env["WINEPATH"] = win_path(program_folder)
         # Through the command interpreter, as a batch file would: the program's first
         # argument is then its bare name.
-        command = ["wine", "cmd", "/c", "Blendor"]
+        command = [wine, "cmd", "/c", "Blendor"]
         cwd = scratch
     run = subprocess.run(command + args, cwd=cwd, env=env,
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)

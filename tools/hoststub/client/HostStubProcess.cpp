@@ -65,7 +65,7 @@ bool HostStubProcess::Start(const std::vector<std::string>& args, const std::str
     }
     std::string program = exe.empty() ? HostStubPath() : exe;
     if (access(program.c_str(), R_OK) != 0) {
-        error_ = "no " + program + " (is the win64 tree built?)";
+        error_ = "no " + program + " (is the Windows tree built?)";
         return false;
     }
     int errFd = open(stderrLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -308,19 +308,27 @@ std::vector<std::string> HostStubProcess::TakeKeyLines()
     return keys;
 }
 
+// The Windows build under test: WINDOWS_BUILD_DIR and DIST_DIR when set (the 32-bit runs set
+// them), else the 64-bit build.
+std::string HostStubProcess::WindowsBuildDir()
+{
+    return EnvOr("WINDOWS_BUILD_DIR", EnvOr("WIN64_BUILD_DIR", HOSTSTUB_DEFAULT_WIN64_BUILD_DIR).c_str());
+}
+
 std::string HostStubProcess::HostStubPath()
 {
-    return EnvOr("WIN64_BUILD_DIR", HOSTSTUB_DEFAULT_WIN64_BUILD_DIR) + "/tools/hoststub/hoststub.exe";
+    return WindowsBuildDir() + "/tools/hoststub/hoststub.exe";
 }
 
 std::string HostStubProcess::ProbeDriverPath()
 {
-    return EnvOr("WIN64_BUILD_DIR", HOSTSTUB_DEFAULT_WIN64_BUILD_DIR) + "/tools/hoststub/hoststubprobe.kvd";
+    return WindowsBuildDir() + "/tools/hoststub/hoststubprobe.kvd";
 }
 
 std::string HostStubProcess::DriverPath(const std::string& model)
 {
-    return EnvOr("DIST_ROOT", HOSTSTUB_DEFAULT_DIST_ROOT) + "/win64/" + model + ".kvd";
+    return EnvOr("DIST_DIR", (EnvOr("DIST_ROOT", HOSTSTUB_DEFAULT_DIST_ROOT) + "/win64").c_str()) + "/" + model +
+           ".kvd";
 }
 
 std::string HostStubProcess::WinePath(const std::string& unixPath)

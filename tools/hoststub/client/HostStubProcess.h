@@ -78,11 +78,13 @@ public:
     // Every line read since Start, for failure messages.
     const std::vector<std::string>& Transcript() const { return transcript_; }
 
-    // $WIN64_BUILD_DIR/tools/hoststub/hoststub.exe
+    // The Windows build tree under test: $WINDOWS_BUILD_DIR, else $WIN64_BUILD_DIR
+    static std::string WindowsBuildDir();
+    // <WindowsBuildDir>/tools/hoststub/hoststub.exe
     static std::string HostStubPath();
-    // $WIN64_BUILD_DIR/tools/hoststub/hoststubprobe.kvd, the stand-in's own test driver
+    // <WindowsBuildDir>/tools/hoststub/hoststubprobe.kvd, the stand-in's own test driver
     static std::string ProbeDriverPath();
-    // $DIST_ROOT/win64/<model>.kvd
+    // $DIST_DIR/<model>.kvd, else $DIST_ROOT/win64/<model>.kvd
     static std::string DriverPath(const std::string& model);
     // /a/b -> Z:\a\b (relative paths are taken from the current directory first)
     static std::string WinePath(const std::string& unixPath);

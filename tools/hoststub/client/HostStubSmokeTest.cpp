@@ -98,9 +98,13 @@ TEST(HostStubClient, ReportsWhatCannotBeStarted)
     EXPECT_NE(host.Error().find("/nonexistent/hoststub.exe"), std::string::npos);
     EXPECT_FALSE(host.Running());
 
+    // The launcher of the run (the 32-bit runs set one) comes back for the later tests.
+    const char* launcher = std::getenv("WINE");
+    std::string saved = launcher != nullptr ? launcher : "";
     setenv("WINE", "/nonexistent/wine", 1);
     bool started = host.Start();
-    unsetenv("WINE");
+    if (launcher != nullptr) setenv("WINE", saved.c_str(), 1);
+    else unsetenv("WINE");
     EXPECT_FALSE(started);
     EXPECT_NE(host.Error().find("/nonexistent/wine"), std::string::npos) << host.Error();
     EXPECT_FALSE(host.Running());
