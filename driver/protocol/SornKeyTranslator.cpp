@@ -64,6 +64,9 @@ void SornKeyTranslator::OnKey22(int16_t index, unsigned char pressed)
 void SornKeyTranslator::OnMessage27(unsigned char b)
 {
     if (b != 0) {
+        // A byte past the routing range would press a key that the 0 byte never lets go
+        // (or wrap onto an ordinary key): it would join every later chord.
+        if (b > kRoutingLast - 128) return;
         driver.PressKey(static_cast<unsigned char>(128 + b));
         return;
     }

@@ -161,6 +161,8 @@ TEST_F(LifecycleTest, SleepOutsideASessionOpensNothingAndLeavesNoThreadBehind)
         EXPECT_TRUE(display.WaitForCells(Cells({static_cast<uint8_t>(session + 1)})))
             << "a sleep outside the session is not remembered";
         EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");
+        // The blanking frame of BrlTerminate may still be on its way.
+        EXPECT_TRUE(display.WaitForCells(Cells({0})));
         display.ResetCounters();
     }
     std::size_t received = display.ReceivedBytes().size();

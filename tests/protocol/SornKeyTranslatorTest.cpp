@@ -143,9 +143,15 @@ const KeyCase kKeyCases[] = {
      {{0x80000081, 3}}},
     {"Message27ZeroLeavesOtherKeys", R::Keys1To16, Keyboard::TakesNothing,
      {0x1B, 0x24, 0x01, 0x1B, 0x27, 0x02, 0x1B, 0x27, 0x00, 0x1B, 0x24, 0x00}, {{0x80000181, 2}}},
-    // 128 + b past 255 wraps onto an ordinary key, which 0x27 with 0 does not release.
-    {"Message27WrapsPastRoutingRange", R::Keys1To16, Keyboard::TakesNothing,
-     {0x1B, 0x27, 0xC8, 0x1B, 0x27, 0x00, 0x1B, 0x24, 0x01, 0x1B, 0x24, 0x00}, {{0x80000148, 0}}},
+    // A byte past the routing range (100) is ignored: 0x27 with 0 would never release its key
+    // (129 + 100 and up, or wrapped past 255 onto an ordinary key), so it would join every
+    // later chord.
+    {"Message27LastRoutingCell", R::Keys1To16, Keyboard::TakesNothing, {0x1B, 0x27, 0x64, 0x1B, 0x27, 0x00},
+     {{0x80000081, 100}}},
+    {"Message27PastRoutingRangeIgnored", R::Keys1To16, Keyboard::TakesNothing,
+     {0x1B, 0x27, 0x65, 0x1B, 0x27, 0x00, 0x1B, 0x24, 0x01, 0x1B, 0x24, 0x00}, {{0x80000001, 0}}},
+    {"Message27WouldWrapIgnored", R::Keys1To16, Keyboard::TakesNothing,
+     {0x1B, 0x27, 0xC8, 0x1B, 0x27, 0x00, 0x1B, 0x24, 0x01, 0x1B, 0x24, 0x00}, {{0x80000001, 0}}},
 };
 INSTANTIATE_TEST_SUITE_P(Frames, KeyCases, ::testing::ValuesIn(kKeyCases), CaseName);
 
