@@ -5,7 +5,6 @@
 // Usage: protocol_bench [megabytes per run, default 64]
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include "ModelTable.h"
 #include "SornKeyTranslator.h"
 #include "DriverStandIns.h"
+#include "Throughput.h"
 
 namespace {
 
@@ -133,19 +133,6 @@ std::vector<unsigned char> KeyTraffic(size_t size)
     return out;
 }
 
-template <typename Parser>
-double BestMegabytesPerSecond(Parser& parser, const std::vector<unsigned char>& bytes, int runs)
-{
-    double best = 0;
-    for (int run = 0; run < runs; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        for (unsigned char b : bytes) parser.ParseByte(b);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::max(best, static_cast<double>(bytes.size()) / 1e6 / took.count());
-    }
-    return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -162,9 +149,11 @@ int main(int argc, char** argv)
     KeyParser keyPath(driver);
 
     std::printf("Sorn input parser, %ld MiB per run, best of %d runs\n", megabytes, runs);
-    std::printf("  random bytes, parser:                      %8.1f MB/s\n", BestMegabytesPerSecond(counting, noise, runs));
-    std::printf("  key traffic, parser:                       %8.1f MB/s\n", BestMegabytesPerSecond(counting, traffic, runs));
-    std::printf("  key traffic, parser + keys + key table:    %8.1f MB/s\n", BestMegabytesPerSecond(keyPath, traffic, runs));
+    auto alone = [&](unsigned char b) { counting.ParseByte(b); };
+    auto withKeys = [&](unsigned char b) { keyPath.ParseByte(b); };
+    std::printf("  random bytes, parser:                      %8.1f MB/s\n", BestMegabytesPerSecond(noise, runs, alone));
+    std::printf("  key traffic, parser:                       %8.1f MB/s\n", BestMegabytesPerSecond(traffic, runs, alone));
+    std::printf("  key traffic, parser + keys + key table:    %8.1f MB/s\n", BestMegabytesPerSecond(traffic, runs, withKeys));
     std::printf("  (checksum %llu)\n", static_cast<unsigned long long>(events));
     return 0;
 }
