@@ -119,11 +119,18 @@ TEST_F(ModelRowsTest, EachModelAnswersItsCellCountsAndShowsTextThenStatusCells)
                 return !shown.empty() && shown.back() == HexBytes(text) &&
                        !ModuleCellsOf(display, kStatusModule).empty();
             }));
+            // A refresh is one frame per module, one after the other: let it end.
+            ASSERT_TRUE(Eventually([&] {
+                const std::size_t frames = display.FrameCount(FrameKind::ModuleCells);
+                std::this_thread::sleep_for(300ms);
+                return display.FrameCount(FrameKind::ModuleCells) == frames;
+            }));
             EXPECT_EQ(ModuleCellsOf(display, kStatusModule).back(), "00 00 00 00");
             const std::size_t statusFrames = ModuleCellsOf(display, kStatusModule).size();
             EXPECT_EQ(Command(HexCommand("status", status), "BrlDisplayStatus"), "BrlDisplayStatus 1");
             std::this_thread::sleep_for(300ms);
             EXPECT_EQ(ModuleCellsOf(display, kStatusModule).size(), statusFrames);
+            EXPECT_EQ(ModuleCellsOf(display, kStatusModule).back(), "00 00 00 00");
             EXPECT_EQ(Command("refresh", "BrlRefresh"), "BrlRefresh 1");
             EXPECT_TRUE(Eventually([&] { return ModuleCellsOf(display, kStatusModule).back() == HexBytes(status); }));
             EXPECT_EQ(ModuleCellsOf(display, row.brailleModule).back(), HexBytes(text));
