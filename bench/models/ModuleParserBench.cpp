@@ -41,25 +41,6 @@ public:
     BenchDriver() : KeyOnlyDriver(CountHostCall) {}
 };
 
-struct Random {
-    uint64_t state = 0x9E3779B97F4A7C15ull;
-    uint32_t Next()
-    {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<uint32_t>(state >> 16);
-    }
-};
-
-std::vector<unsigned char> RandomBytes(size_t size)
-{
-    Random r;
-    std::vector<unsigned char> bytes(size);
-    for (unsigned char& b : bytes) b = static_cast<unsigned char>(r.Next());
-    return bytes;
-}
-
 void Block(std::vector<unsigned char>& out, unsigned char id, const std::vector<unsigned char>& payload)
 {
     out.insert(out.end(), {0x1B, id});
@@ -89,7 +70,7 @@ std::vector<unsigned char> Data(const unsigned char* type, std::vector<unsigned 
 // pressed and let go, steps and routing keys.
 std::vector<unsigned char> KeyTraffic(size_t size)
 {
-    Random r;
+    BenchRandom r;
     std::vector<unsigned char> out;
     out.reserve(size + 64);
     Arrivals(out);
@@ -132,23 +113,16 @@ std::vector<unsigned char> KeyTraffic(size_t size)
 
 int main(int argc, char** argv)
 {
-    const long megabytes = argc > 1 ? std::max(1L, std::strtol(argv[1], nullptr, 10)) : 64;
-    const size_t size = static_cast<size_t>(megabytes) << 20;
-    const int runs = 5;
-
-    const std::vector<unsigned char> noise = RandomBytes(size);
-    const std::vector<unsigned char> traffic = KeyTraffic(size);
+    const long megabytes = MegabytesArgument(argc, argv);
+    const std::vector<unsigned char> traffic = KeyTraffic(static_cast<size_t>(megabytes) << 20);
 
     CountingDevice counting;
     BenchDriver driver;
     CPeltoProKeyDevice keyPath(driver);
 
-    std::printf("Module protocol input, %ld MiB per run, best of %d runs\n", megabytes, runs);
-    auto alone = [&](unsigned char b) { counting.ParseBlockByte(b); };
-    auto withKeys = [&](unsigned char b) { keyPath.ParseBlockByte(b); };
-    std::printf("  random bytes, protocol:                    %8.1f MB/s\n", BestMegabytesPerSecond(noise, runs, alone));
-    std::printf("  key traffic, protocol:                     %8.1f MB/s\n", BestMegabytesPerSecond(traffic, runs, alone));
-    std::printf("  key traffic, protocol + keys + key table:  %8.1f MB/s\n", BestMegabytesPerSecond(traffic, runs, withKeys));
+    PrintInputThroughput(
+        "Module protocol input", "protocol", megabytes, traffic, [&](unsigned char b) { counting.ParseBlockByte(b); },
+        [&](unsigned char b) { keyPath.ParseBlockByte(b); });
     std::printf("  (checksum %llu)\n", static_cast<unsigned long long>(events));
     return 0;
 }

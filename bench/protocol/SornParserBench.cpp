@@ -54,25 +54,6 @@ public:
     SornKeyTranslator keys;
 };
 
-struct Random {
-    uint64_t state = 0x9E3779B97F4A7C15ull;
-    uint32_t Next()
-    {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<uint32_t>(state >> 16);
-    }
-};
-
-std::vector<unsigned char> RandomBytes(size_t size)
-{
-    Random r;
-    std::vector<unsigned char> bytes(size);
-    for (unsigned char& b : bytes) b = static_cast<unsigned char>(r.Next());
-    return bytes;
-}
-
 void PutEscaped(std::vector<unsigned char>& out, unsigned char b)
 {
     out.push_back(b);
@@ -82,7 +63,7 @@ void PutEscaped(std::vector<unsigned char>& out, unsigned char b)
 // What a display sends while someone works: keys pressed and let go, routing keys.
 std::vector<unsigned char> KeyTraffic(size_t size)
 {
-    Random r;
+    BenchRandom r;
     std::vector<unsigned char> out;
     out.reserve(size + 32);
     while (out.size() < size) {
@@ -137,23 +118,16 @@ std::vector<unsigned char> KeyTraffic(size_t size)
 
 int main(int argc, char** argv)
 {
-    const long megabytes = argc > 1 ? std::max(1L, std::strtol(argv[1], nullptr, 10)) : 64;
-    const size_t size = static_cast<size_t>(megabytes) << 20;
-    const int runs = 5;
-
-    const std::vector<unsigned char> noise = RandomBytes(size);
-    const std::vector<unsigned char> traffic = KeyTraffic(size);
+    const long megabytes = MegabytesArgument(argc, argv);
+    const std::vector<unsigned char> traffic = KeyTraffic(static_cast<size_t>(megabytes) << 20);
 
     CountingParser counting;
     BenchDriver driver;
     KeyParser keyPath(driver);
 
-    std::printf("Sorn input parser, %ld MiB per run, best of %d runs\n", megabytes, runs);
-    auto alone = [&](unsigned char b) { counting.ParseByte(b); };
-    auto withKeys = [&](unsigned char b) { keyPath.ParseByte(b); };
-    std::printf("  random bytes, parser:                      %8.1f MB/s\n", BestMegabytesPerSecond(noise, runs, alone));
-    std::printf("  key traffic, parser:                       %8.1f MB/s\n", BestMegabytesPerSecond(traffic, runs, alone));
-    std::printf("  key traffic, parser + keys + key table:    %8.1f MB/s\n", BestMegabytesPerSecond(traffic, runs, withKeys));
+    PrintInputThroughput(
+        "Sorn input parser", "parser", megabytes, traffic, [&](unsigned char b) { counting.ParseByte(b); },
+        [&](unsigned char b) { keyPath.ParseByte(b); });
     std::printf("  (checksum %llu)\n", static_cast<unsigned long long>(events));
     return 0;
 }
