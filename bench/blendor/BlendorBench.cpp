@@ -8,16 +8,15 @@
 //        [--no-wine] [--no-crudini]
 // Wine needs WINEPREFIX (and a running wineserver for start-up to be cheap).
 
-#include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "IniFormat.h"
 #include "IniList.h"
 #include "RuleEngine.h"
@@ -26,13 +25,6 @@
 #include "TextFile.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
 
 // Sections of 100 keys. The destination holds sections 0 .. n/100 - 1; the source starts
 // halfway, so half its entries replace values and half arrive in new sections.
@@ -54,20 +46,6 @@ public:
     void ToDebugger(const std::string&) override {}
 };
 
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Engine alone: read both files from memory, apply the rule, render. Returns the bytes.
 // Timed in processor time, which other work on a shared machine disturbs less.
 std::string MergeNatively(const std::string& source, const std::string& dest, double& seconds)
@@ -86,15 +64,6 @@ std::string MergeNatively(const std::string& source, const std::string& dest, do
     std::string written = IniFormat::Render(dst);
     seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     return written;
-}
-
-double Run(const std::string& command)
-{
-    const auto start = Clock::now();
-    int status = std::system(command.c_str());
-    double seconds = Seconds(start);
-    if (status != 0) std::cerr << "  (" << command << " ended with status " << status << ")\n";
-    return seconds;
 }
 
 } // namespace
@@ -134,7 +103,7 @@ int main(int argc, char** argv)
         std::system(("cp '" + exe + "' '" + work + "/Blendor.exe'").c_str());
         WriteFile(work + "/replace.rul", "[] = replace\r\n");
         WriteFile(work + "/ctl.txt", "[MERGE]\r\nSrc:src.ini;Dest:dest.ini;Rule:replace.rul\r\n");
-        double start = Run("cd '" + work + "' && wine Blendor.exe >/dev/null 2>&1 || true");
+        double start = RunTimed("cd '" + work + "' && wine Blendor.exe >/dev/null 2>&1 || true");
         std::printf("wine start of Blendor.exe without arguments: %.3f s\n", start);
     }
 
@@ -156,7 +125,7 @@ int main(int argc, char** argv)
         if (wine) {
             WriteFile(work + "/src.ini", source);
             WriteFile(work + "/dest.ini", dest);
-            blendor = Run("cd '" + work + "' && wine Blendor.exe ctl.txt >/dev/null 2>&1");
+            blendor = RunTimed("cd '" + work + "' && wine Blendor.exe ctl.txt >/dev/null 2>&1");
             if (ReadFile(work + "/dest.ini") != merged)
                 std::cerr << "  Blendor.exe wrote other bytes than the engine\n";
         }
@@ -164,7 +133,7 @@ int main(int argc, char** argv)
         if (crudini) {
             WriteFile(work + "/peer-src.ini", source);
             WriteFile(work + "/peer-dest.ini", dest);
-            peer = Run("crudini --merge '" + work + "/peer-dest.ini' < '" + work + "/peer-src.ini'");
+            peer = RunTimed("crudini --merge '" + work + "/peer-dest.ini' < '" + work + "/peer-src.ini'");
         }
         std::printf("%10zu %14.3f %10.2f", n, native, native * 1e6 / static_cast<double>(n));
         if (blendor >= 0)

@@ -10,11 +10,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
+#include "BenchFiles.h"
 #include "ClassTable.h"
 #include "ClassTableFormat.h"
 #include "ClassTableMerge.h"
@@ -26,13 +25,6 @@
 #include "TextFile.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
 
 // Classes first, then their flags and sections, as a user's table might be laid out.
 std::string MakeTable(size_t classes, size_t firstId, size_t firstName, bool upper)
@@ -99,7 +91,7 @@ std::string MergeNatively(const std::string& source, const std::string& dest, do
     NullOutput output;
     Reporter report(output);
     MergeContext context{files, profile, report, std::string(), 1};
-    const auto start = Clock::now();
+    const auto start = std::chrono::steady_clock::now();
     ClassTable src, dst;
     TextFile file;
     file.EndLinesAtLf(true);
@@ -109,31 +101,8 @@ std::string MergeNatively(const std::string& source, const std::string& dest, do
     ClassTableFormat::Load(file, src);
     ClassTableMerge(context).MergeTables(src, dst, "dest.ini");
     std::string written = ClassTableFormat::Render(dst, ClassTableFormat::kDefaultMaxClassId);
-    seconds = Seconds(start);
+    seconds = SecondsSince(start);
     return written;
-}
-
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-double Run(const std::string& command)
-{
-    const auto start = Clock::now();
-    int status = std::system(command.c_str());
-    double seconds = Seconds(start);
-    if (status != 0) std::cerr << "  (" << command << " ended with status " << status << ")\n";
-    return seconds;
 }
 
 } // namespace
@@ -177,7 +146,7 @@ int main(int argc, char** argv)
     WriteFile(work + "/class-ctl.txt", "[CLASS_INI]\r\nSrc:class-src.ini;Dest:class-dest.ini\r\n");
     WriteFile(work + "/class-src.ini", source);
     WriteFile(work + "/class-dest.ini", dest);
-    const double blendor = Run("cd '" + work + "' && wine Blendor.exe class-ctl.txt >/dev/null 2>&1");
+    const double blendor = RunTimed("cd '" + work + "' && wine Blendor.exe class-ctl.txt >/dev/null 2>&1");
     if (ReadFile(work + "/class-dest.ini") != merged) std::cerr << "  Blendor.exe wrote other bytes than the engine\n";
     std::printf("  Blendor.exe under Wine, end to end: %.3f s\n", blendor);
     return 0;

@@ -8,59 +8,25 @@
 //           shows the current image (the watchdog tries once a second).
 // Needs the environment of a Wine test run (scripts/bench.sh sets it up).
 // Usage: bench_modular_latency [key presses, default 200] [replug cycles, default 50]
-#include <unistd.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "DisplaySimulator.h"
 #include "HostStubProcess.h"
+#include "LatencyFigures.h"
 #include "MonotonicClock.h"
+#include "ProcessCpu.h"
+#include "WineBenchRun.h"
 
 using namespace displaysim;
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kTimerMs = 20;
-
-void Print(const char* what, std::vector<int64_t> ns)
-{
-    std::sort(ns.begin(), ns.end());
-    auto at = [&](double q) { return ns[static_cast<std::size_t>(q * (ns.size() - 1))] / 1e6; };
-    std::printf("%-34s n=%zu  median %8.2f ms  p99 %8.2f ms  max %8.2f ms\n", what, ns.size(), at(0.5), at(0.99),
-                at(1.0));
-}
-
-// utime + stime of a process, in clock ticks.
-long CpuTicks(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::size_t close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream rest(text.substr(close + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; rest >> field; ++i) {
-        if (i == 14) utime = std::stol(field);
-        if (i == 15) {
-            stime = std::stol(field);
-            break;
-        }
-    }
-    return utime + stime;
-}
-
-bool IsKey(const std::string& line) { return line.rfind("JFWKEYFUNC", 0) == 0; }
 
 std::vector<uint8_t> Image(int i)
 {
@@ -86,28 +52,15 @@ int main(int argc, char** argv)
 {
     const int presses = argc > 1 ? std::atoi(argv[1]) : 200;
     const int replugs = argc > 2 ? std::atoi(argv[2]) : 50;
-    const char* ports = std::getenv("WINE_PORTS");
-    if (!ports || !std::getenv("WINEPREFIX")) {
-        std::fprintf(stderr, "WINEPREFIX and WINE_PORTS must be set (run scripts/bench.sh)\n");
-        return 2;
-    }
-    std::string folder = fs::temp_directory_path().string() + "/modular-bench-XXXXXX";
-    if (!mkdtemp(folder.data())) return 2;
-    fs::copy_file(HostStubProcess::HostStubPath(), folder + "/hoststub.exe");
+    WineBenchRun run("modular-bench");
+    if (!run.Ready()) return 2;
 
-    DisplaySimulator display(DisplayConfig::ForModel("slo80drv", std::string(ports) + "/com1"));
+    DisplaySimulator display(DisplayConfig::ForModel("slo80drv", run.Com1()));
     HostStubProcess host;
-    if (!host.Start({"--timer", std::to_string(kTimerMs), HostStubProcess::WinePath(HostStubProcess::DriverPath("slo80drv"))},
-                    folder + "/wine.log", folder + "/hoststub.exe")) {
-        std::fprintf(stderr, "cannot start the host stand-in: %s\n", host.Error().c_str());
+    if (!run.StartHost(host, {"--timer", std::to_string(kTimerMs),
+                              HostStubProcess::WinePath(HostStubProcess::DriverPath("slo80drv"))}))
         return 1;
-    }
-    host.Expect("load");
-    host.Send("init COM1:9600,n,8,1");
-    if (host.Expect("BrlInit") != "BrlInit 1104" || !Acknowledged(display)) {
-        std::fprintf(stderr, "the driver did not start\n");
-        return 1;
-    }
+    if (!run.InitDriver(host, "BrlInit 1104", [&] { return Acknowledged(display); })) return 1;
     std::printf("slo80drv, BrlTimer every %d ms\n", kTimerMs);
 
     std::vector<int64_t> keyNs;
@@ -116,20 +69,14 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         display.SendModuleData(0x4190, {0x02, 0x00, 0x00});
         int64_t released = display.SentFrames().back().lastByteNs;
-        std::string line = host.WaitForLine(IsKey, std::chrono::milliseconds(5000));
-        int64_t reported = MonotonicNs();
-        if (line != "JFWKEYFUNC 0x8000003D 0") {
-            std::fprintf(stderr, "press %d: %s\n", i, line.c_str());
-            return 1;
-        }
-        keyNs.push_back(reported - released);
+        if (!TakeKeyLatency(host, released, "JFWKEYFUNC 0x8000003D 0", i, keyNs)) return 1;
     }
-    Print("key release -> JFWKEYFUNC", keyNs);
+    PrintLatencies("key release -> JFWKEYFUNC", keyNs);
 
     long before = CpuTicks(host.Pid());
     std::this_thread::sleep_for(std::chrono::seconds(10));
     long ticks = CpuTicks(host.Pid()) - before;
-    double seconds = ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    double seconds = ticks * SecondsPerTick();
     std::printf("idle 10 s: host process %.2f s CPU, %.1f us per BrlTimer call (%d calls)\n", seconds,
                 seconds * 1e6 / (10000.0 / kTimerMs), 10000 / kTimerMs);
 
@@ -152,11 +99,8 @@ int main(int argc, char** argv)
         }
         replugNs.push_back(MonotonicNs() - plugged);
     }
-    Print("replug -> current image shown", replugNs);
+    PrintLatencies("replug -> current image shown", replugNs);
 
-    host.Send("terminate");
-    host.Expect("BrlTerminate");
-    host.Close();
-    fs::remove_all(folder);
+    WineBenchRun::EndHost(host);
     return 0;
 }

@@ -5,7 +5,6 @@
 // Usage: module_protocol_bench [megabytes per run, default 64]
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 
 #include "CPeltoProKeyDevice.h"
 #include "DriverStandIns.h"
+#include "Throughput.h"
 
 namespace {
 
@@ -40,25 +40,6 @@ class BenchDriver : public KeyOnlyDriver {
 public:
     BenchDriver() : KeyOnlyDriver(CountHostCall) {}
 };
-
-struct Random {
-    uint64_t state = 0x9E3779B97F4A7C15ull;
-    uint32_t Next()
-    {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<uint32_t>(state >> 16);
-    }
-};
-
-std::vector<unsigned char> RandomBytes(size_t size)
-{
-    Random r;
-    std::vector<unsigned char> bytes(size);
-    for (unsigned char& b : bytes) b = static_cast<unsigned char>(r.Next());
-    return bytes;
-}
 
 void Block(std::vector<unsigned char>& out, unsigned char id, const std::vector<unsigned char>& payload)
 {
@@ -89,7 +70,7 @@ std::vector<unsigned char> Data(const unsigned char* type, std::vector<unsigned 
 // pressed and let go, steps and routing keys.
 std::vector<unsigned char> KeyTraffic(size_t size)
 {
-    Random r;
+    BenchRandom r;
     std::vector<unsigned char> out;
     out.reserve(size + 64);
     Arrivals(out);
@@ -128,38 +109,20 @@ std::vector<unsigned char> KeyTraffic(size_t size)
     return out;
 }
 
-template <typename Device>
-double BestMegabytesPerSecond(Device& device, const std::vector<unsigned char>& bytes, int runs)
-{
-    double best = 0;
-    for (int run = 0; run < runs; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        for (unsigned char b : bytes) device.ParseBlockByte(b);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::max(best, static_cast<double>(bytes.size()) / 1e6 / took.count());
-    }
-    return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const long megabytes = argc > 1 ? std::max(1L, std::strtol(argv[1], nullptr, 10)) : 64;
-    const size_t size = static_cast<size_t>(megabytes) << 20;
-    const int runs = 5;
-
-    const std::vector<unsigned char> noise = RandomBytes(size);
-    const std::vector<unsigned char> traffic = KeyTraffic(size);
+    const long megabytes = MegabytesArgument(argc, argv);
+    const std::vector<unsigned char> traffic = KeyTraffic(static_cast<size_t>(megabytes) << 20);
 
     CountingDevice counting;
     BenchDriver driver;
     CPeltoProKeyDevice keyPath(driver);
 
-    std::printf("Module protocol input, %ld MiB per run, best of %d runs\n", megabytes, runs);
-    std::printf("  random bytes, protocol:                    %8.1f MB/s\n", BestMegabytesPerSecond(counting, noise, runs));
-    std::printf("  key traffic, protocol:                     %8.1f MB/s\n", BestMegabytesPerSecond(counting, traffic, runs));
-    std::printf("  key traffic, protocol + keys + key table:  %8.1f MB/s\n", BestMegabytesPerSecond(keyPath, traffic, runs));
+    PrintInputThroughput(
+        "Module protocol input", "protocol", megabytes, traffic, [&](unsigned char b) { counting.ParseBlockByte(b); },
+        [&](unsigned char b) { keyPath.ParseBlockByte(b); });
     std::printf("  (checksum %llu)\n", static_cast<unsigned long long>(events));
     return 0;
 }

@@ -8,16 +8,10 @@
 #include "ClassFlags.h"
 #include "ClassTable.h"
 #include "ClassTableFormat.h"
+#include "ExpectedText.h"
 #include "TextFile.h"
 
 namespace {
-
-std::string Crlf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return out;
-}
 
 std::string RoundTrip(const std::string& bytes, unsigned maxClassId = 500)
 {
@@ -27,17 +21,6 @@ std::string RoundTrip(const std::string& bytes, unsigned maxClassId = 500)
     ClassTable table;
     ClassTableFormat::Load(file, table);
     return ClassTableFormat::Render(table, maxClassId);
-}
-
-// The "[CLASSINFO]" section as written: every flag in table order, these with their lists.
-std::string Info(const std::map<std::string, std::string>& lists)
-{
-    std::string text = "\n[CLASSINFO]\n";
-    for (const ClassFlag& flag : ClassFlags::kTable) {
-        auto found = lists.find(flag.Name);
-        text += std::string(flag.Name) + "=" + (found == lists.end() ? "" : found->second) + "\n";
-    }
-    return text + "\n";
 }
 
 TEST(ClassTableFormat, ClassLine)

@@ -6,6 +6,7 @@
 #include "Blendor.h"
 #include "CapturingOutput.h"
 #include "ClassFlags.h"
+#include "ExpectedText.h"
 #include "MemoryFileSystem.h"
 #include "MemoryProfileStore.h"
 
@@ -13,23 +14,6 @@ namespace {
 
 const std::string kProgram = "Z:\\prog\\Blendor.exe";
 const std::string kDir = "Z:\\prog\\";
-
-std::string Crlf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return out;
-}
-
-std::string Info(const std::map<std::string, std::string>& lists)
-{
-    std::string text = "\n[CLASSINFO]\n";
-    for (const ClassFlag& flag : ClassFlags::kTable) {
-        auto found = lists.find(flag.Name);
-        text += std::string(flag.Name) + "=" + (found == lists.end() ? "" : found->second) + "\n";
-    }
-    return text + "\n";
-}
 
 class ClassTableMergeRun : public ::testing::Test {
 protected:

@@ -1,17 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "ExpectedText.h"
 #include "IniFormat.h"
 #include "IniList.h"
 #include "TextFile.h"
 
 namespace {
-
-std::string Crlf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return out;
-}
 
 std::string RoundTrip(const std::string& bytes)
 {

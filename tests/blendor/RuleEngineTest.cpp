@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CapturingOutput.h"
+#include "ExpectedText.h"
 #include "IniFormat.h"
 #include "MemoryProfileStore.h"
 #include "Reporter.h"
@@ -11,13 +12,6 @@
 #include "TextFile.h"
 
 namespace {
-
-std::string Crlf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return out;
-}
 
 void Load(const std::string& text, IniList& list)
 {

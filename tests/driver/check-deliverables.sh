@@ -2,19 +2,15 @@
 # Checks every driver DLL in dist/win32 and dist/win64 as the host will load it:
 # the right machine type, exactly the eight exports by undecorated name, and imports
 # from Windows system DLLs only (the C and C++ runtimes are linked in statically).
-# Usage: check-deliverables.sh DIST [MODEL_TABLE GENERATION...]: with the model table, every
-# row of the given generations must be there in both builds.
+# Usage: check-deliverables.sh DIST [MODEL_TABLE]: with the model table, every row of it
+# must be there in both builds.
 set -u
 dist=$1
 table=${2:-}
-shift $(( $# < 2 ? $# : 2 ))
-generations=" $* "
 fail=0
 expected_models=""
 if [ -n "$table" ]; then
-  while read -r name generation; do
-    case "$generations" in *" $generation "*) expected_models="$expected_models $name" ;; esac
-  done < <(sed -nE 's/^MODEL_ROW\(([a-z0-9]+), *[0-9]+, *[0-9]+, *([A-Za-z]+).*/\1 \2/p' "$table")
+  expected_models=$(sed -nE 's/^MODEL_ROW\(([a-z0-9]+),.*/\1/p' "$table" | tr '\n' ' ')
 fi
 expected_exports="BrlClear BrlDisplay BrlDisplayStatus BrlInit BrlRefresh BrlSleep BrlTerminate BrlTimer"
 system_dlls="^(KERNEL32|USER32|GDI32|ADVAPI32|msvcrt)\.dll$"
