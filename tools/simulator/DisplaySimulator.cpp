@@ -233,6 +233,7 @@ bool DisplaySimulator::ModuleSteps(int counter, int count)
 
 void DisplaySimulator::Record(std::vector<DecodedFrame>& frames)
 {
+    ++framesBeingObserved;  // until Notify has shown them to the observer
     for (const DecodedFrame& frame : frames) {
         ++state.frameCounts[static_cast<std::size_t>(frame.kind)];
         if (frame.kind == FrameKind::Cells) state.cells = frame.payload;
@@ -266,6 +267,10 @@ void DisplaySimulator::Notify(const std::vector<DecodedFrame>& frames)
         std::lock_guard<std::mutex> lock(observerMutex);
         if (observer)
             for (const DecodedFrame& frame : frames) observer(frame);
+    }
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        --framesBeingObserved;
     }
     changed.notify_all();
 }
@@ -348,7 +353,7 @@ bool DisplaySimulator::WaitUntil(const std::function<bool(const DisplayState&)>&
                                  std::chrono::milliseconds timeout)
 {
     std::unique_lock<std::mutex> lock(stateMutex);
-    return changed.wait_for(lock, timeout, [&] { return done(state); });
+    return changed.wait_for(lock, timeout, [&] { return framesBeingObserved == 0 && done(state); });
 }
 
 bool DisplaySimulator::WaitForFrames(FrameKind kind, std::size_t count, std::chrono::milliseconds timeout)

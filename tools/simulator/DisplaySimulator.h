@@ -176,6 +176,9 @@ private:
     std::condition_variable changed;
     std::unique_ptr<OutputDecoder> decoder;
     DisplayState state;
+    // Batches of frames recorded whose observer has not run yet: a wait ends only once there
+    // are none, so whoever waits for a frame also finds what the observer made of it.
+    std::size_t framesBeingObserved = 0;
     std::deque<ReceivedByte> byteLog;
     std::deque<DecodedFrame> frameLog;
     std::deque<SentFrame> sentLog;
