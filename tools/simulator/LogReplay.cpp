@@ -27,15 +27,25 @@ LogReplay LogReplay::Read(std::istream& log)
 
 LogReplay::Result LogReplay::Play(DisplaySimulator& display, std::chrono::milliseconds waitForDriver,
                                   std::chrono::milliseconds maxPause,
-                                  const std::function<void(const std::string&)>& progress) const
+                                  const std::function<void(const std::string&)>& progress,
+                                  const std::function<bool()>& stop) const
 {
     Result result;
     const std::size_t base = display.State().receivedBytes;
     const Step* previous = nullptr;
     for (const Step& step : steps) {
         const std::size_t target = base + step.driverBytesBefore;
-        bool caughtUp =
-            display.WaitUntil([target](const DisplayState& s) { return s.receivedBytes >= target; }, waitForDriver);
+        // Waited for in slices, so that a stop is heard while the driver is awaited.
+        const auto deadline = std::chrono::steady_clock::now() + waitForDriver;
+        bool caughtUp = false;
+        while (!caughtUp && !(stop && stop())) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            caughtUp = display.WaitUntil([target](const DisplayState& s) { return s.receivedBytes >= target; },
+                                         std::min(left, std::chrono::milliseconds(200)));
+        }
+        if (stop && stop()) break;
         if (previous) {
             // Tick counts wrap after 49 days; the difference stays right across the wrap.
             std::chrono::milliseconds pause(static_cast<uint32_t>(step.tick - previous->tick));

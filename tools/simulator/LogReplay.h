@@ -38,9 +38,10 @@ public:
 
     // Sends the reads, waiting up to waitForDriver for the driver's bytes before each and
     // keeping the recorded pause after the previous read, up to maxPause. progress, when
-    // set, hears one line per read.
+    // set, hears one line per read; stop, when set, ends the replay as soon as it says so.
     Result Play(DisplaySimulator& display, std::chrono::milliseconds waitForDriver, std::chrono::milliseconds maxPause,
-                const std::function<void(const std::string&)>& progress = {}) const;
+                const std::function<void(const std::string&)>& progress = {},
+                const std::function<bool()>& stop = {}) const;
 
 private:
     std::vector<Step> steps;

@@ -11,9 +11,13 @@
 #include <iostream>
 
 namespace {
+volatile std::sig_atomic_t stopRequested = 0;
+
 void StopReading(int)
 {
     // Interrupts the read of standard input; the console then ends and the link is removed.
+    // A replay in progress stops too.
+    stopRequested = 1;
 }
 }
 
@@ -57,11 +61,12 @@ int main(int argc, char** argv)
             std::cout << "replaying " << replay.Steps().size() << " reads of " << args.replayLog
                       << "; start the driver\n";
             LogReplay::Result result = replay.Play(simulator, std::chrono::seconds(60), std::chrono::seconds(2),
-                                                   [&](const std::string& line) { std::cout << line << "\n"; });
+                                                   [&](const std::string& line) { std::cout << line << "\n"; },
+                                                   [] { return stopRequested != 0; });
             std::cout << "replay done: " << result.sent << " reads, " << result.early << " early, " << result.failed
                       << " not sent\n";
         }
-        console.Run(std::cin);
+        if (!stopRequested) console.Run(std::cin);
     } catch (const std::exception& e) {
         std::cerr << "displaysim: " << e.what() << "\n";
         return 1;
