@@ -8,7 +8,8 @@ have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok ins
 
 for p in g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 socat cmake ninja-build g++ \
          libgtest-dev libgmock-dev googletest clang-14 libclang-rt-14-dev \
-         liblouis-bin liblouis-data crudini python3 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 libz-mingw-w64; do
+         liblouis-bin liblouis-data crudini python3 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 libz-mingw-w64 \
+         zip unzip; do
   have "$p" || need+=("$p")
 done
 

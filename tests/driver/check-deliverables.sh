@@ -2,9 +2,13 @@
 # Checks every driver DLL in dist/win32 and dist/win64 as the host will load it:
 # the right machine type, exactly the eight exports by undecorated name, and imports
 # from Windows system DLLs only (the C and C++ runtimes are linked in statically).
+# Every driver and program carries a version resource with the release's version (the VERSION
+# file at the top of the tree); a driver's description names its model and cell count.
 # Usage: check-deliverables.sh DIST [MODEL_TABLE]: with the model table, every row of it
 # must be there in both builds.
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
+version=$(head -n 1 "$here/../../VERSION")
 dist=$1
 table=${2:-}
 fail=0
@@ -38,5 +42,43 @@ for arch in win32 win64; do
     done < <(awk '/DLL Name:/{print $3}' <<<"$dump")
   done
 done
-if [ $fail -eq 0 ]; then echo "checked $checked driver DLLs"; fi
+
+# Version resources: the same numbers everywhere, the driver's own row in its description.
+declare -A description_of
+if [ -n "$table" ]; then
+  while read -r name text status; do
+    cells="$text text cells"
+    [ "$status" = 0 ] || cells="$cells and $status status cells"
+    description_of[$name]="$name, $cells"
+  done < <(sed -nE 's/^MODEL_ROW\(([a-z0-9]+), *([0-9]+), *([0-9]+),.*/\1 \2 \3/p' "$table")
+fi
+versioned=0
+for arch in win32 win64; do
+  for exe in Blendor.exe kmpcheck.exe; do
+    [ -f "$dist/$arch/$exe" ] || { echo "missing: $dist/$arch/$exe"; fail=1; }
+  done
+  shopt -s nullglob
+  files=("$dist/$arch"/*.kvd "$dist/$arch"/*.exe)
+  shopt -u nullglob
+  [ ${#files[@]} -gt 0 ] || continue
+  while IFS=$'\t' read -r file fixed fixed_product file_version product_version product description; do
+    versioned=$((versioned + 1))
+    if [ "$fixed" = none ]; then echo "$file: no version resource"; fail=1; continue; fi
+    for got in "$fixed" "$fixed_product"; do
+      [ "$got" = "$version.0" ] || { echo "$file: version $got, expected $version.0"; fail=1; }
+    done
+    for got in "$file_version" "$product_version"; do
+      [ "$got" = "$version" ] || { echo "$file: version text '$got', expected '$version'"; fail=1; }
+    done
+    [ -n "$product" ] && [ -n "$description" ] || { echo "$file: no product name or description"; fail=1; }
+    model=$(basename "$file" .kvd)
+    if [ "$model" != "$(basename "$file")" ] && [ -n "${description_of[$model]:-}" ]; then
+      case "$description" in
+        *"${description_of[$model]}") ;;
+        *) echo "$file: description '$description' does not end in '${description_of[$model]}'"; fail=1 ;;
+      esac
+    fi
+  done < <(python3 "$here/versioninfo.py" "${files[@]}")
+done
+if [ $fail -eq 0 ]; then echo "checked $checked driver DLLs, $versioned version resources"; fi
 exit $fail

@@ -25,7 +25,8 @@ SimulatorCommandLine SimulatorCommandLine::Parse(int argc, const char* const* ar
             result.help = true;
             return result;
         }
-        if (option != "--link" && option != "--model" && option != "--cells" && option != "--status") {
+        if (option != "--link" && option != "--model" && option != "--cells" && option != "--status"
+            && option != "--replay") {
             result.error = "unknown option \"" + option + "\"";
             return result;
         }
@@ -38,6 +39,8 @@ SimulatorCommandLine SimulatorCommandLine::Parse(int argc, const char* const* ar
             result.config.linkPath = value;
         } else if (option == "--model") {
             result.model = value;
+        } else if (option == "--replay") {
+            result.replayLog = value;
         } else if (option == "--cells") {
             haveCells = true;
             if (!ParseCount(value, result.config.textCells)) {
@@ -66,6 +69,8 @@ SimulatorCommandLine SimulatorCommandLine::Parse(int argc, const char* const* ar
             result.error = e.what();
         }
     }
+    if (result.error.empty() && !result.replayLog.empty() && result.config.protocol == DeviceProtocol::Module)
+        result.error = "--replay plays a display of the key protocol, not a modular one";
     if (result.error.empty()) {
         try {
             result.config.Validate();
@@ -84,9 +89,11 @@ std::string SimulatorCommandLine::Usage()
                   + std::to_string(m.statusCells) + " status cells";
         if (m.protocol == DeviceProtocol::Module) models += " (modular: module protocol)";
     }
-    return "usage: displaysim --link PATH [--model NAME | --cells N [--status M]]\n"
+    return "usage: displaysim --link PATH [--model NAME | --cells N [--status M]] [--replay LOG]\n"
            "A braille display on a pseudo-terminal; PATH becomes a link to its serial line.\n"
            "Shows every frame the driver sends and reads commands on standard input (try help).\n"
+           "--replay LOG sends the reads of a driver's byte log (brldrv.log) first, each once the\n"
+           "driver has sent what it had sent before it in the log.\n"
            "Models:" + models + "\n";
 }
 

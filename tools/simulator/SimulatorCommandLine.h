@@ -10,6 +10,7 @@ namespace displaysim {
 struct SimulatorCommandLine {
     DisplayConfig config;
     std::string model;   // empty when the cell counts were given
+    std::string replayLog;  // a byte log whose reads are played first; empty for none
     bool help = false;
     std::string error;   // set when the arguments are unusable
 

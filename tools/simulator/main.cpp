@@ -1,17 +1,23 @@
 // displaysim: a braille display on a pseudo-terminal, driven by hand.
 
 #include "DisplaySimulator.h"
+#include "LogReplay.h"
 #include "SimulatorCommandLine.h"
 #include "SimulatorConsole.h"
 
 #include <csignal>
 #include <exception>
+#include <fstream>
 #include <iostream>
 
 namespace {
+volatile std::sig_atomic_t stopRequested = 0;
+
 void StopReading(int)
 {
     // Interrupts the read of standard input; the console then ends and the link is removed.
+    // A replay in progress stops too.
+    stopRequested = 1;
 }
 }
 
@@ -34,6 +40,16 @@ int main(int argc, char** argv)
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
 
+    LogReplay replay;
+    if (!args.replayLog.empty()) {
+        std::ifstream log(args.replayLog, std::ios::binary);
+        if (!log) {
+            std::cerr << "displaysim: cannot read " << args.replayLog << "\n";
+            return 1;
+        }
+        replay = LogReplay::Read(log);
+    }
+
     try {
         DisplaySimulator simulator(args.config);
         std::cout << "display: " << (args.model.empty() ? std::string("custom") : args.model) << ", "
@@ -41,7 +57,16 @@ int main(int argc, char** argv)
                   << simulator.LinkPath() << " -> " << simulator.SlavePath() << "\n"
                   << "type help for the commands\n";
         SimulatorConsole console(simulator, std::cout);
-        console.Run(std::cin);
+        if (!args.replayLog.empty()) {
+            std::cout << "replaying " << replay.Steps().size() << " reads of " << args.replayLog
+                      << "; start the driver\n";
+            LogReplay::Result result = replay.Play(simulator, std::chrono::seconds(60), std::chrono::seconds(2),
+                                                   [&](const std::string& line) { std::cout << line << "\n"; },
+                                                   [] { return stopRequested != 0; });
+            std::cout << "replay done: " << result.sent << " reads, " << result.early << " early, " << result.failed
+                      << " not sent\n";
+        }
+        if (!stopRequested) console.Run(std::cin);
     } catch (const std::exception& e) {
         std::cerr << "displaysim: " << e.what() << "\n";
         return 1;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ByteLog.h"
 #include "DriverLog.h"
 
 namespace {
@@ -68,4 +69,11 @@ void ReadLogSetting()
     char iniPath[MAX_PATH];
     if (!HostFilePath("jfw", "ini", iniPath)) return;
     LogMode = static_cast<int>(GetPrivateProfileIntA("BrailleDisplays", "BrlDrvLogging", 0, iniPath));
+    ByteLogMode = static_cast<int>(GetPrivateProfileIntA("BrailleDisplays", "BrlDrvByteLog", 0, iniPath));
+}
+
+void ByteLog::Record(Direction direction, const uint8_t* bytes, std::size_t count)
+{
+    if (!LogMode || !ByteLogMode || !bytes) return;
+    for (const std::string& line : Lines(direction, GetTickCount(), bytes, count)) LogMessage("%s", line.c_str());
 }

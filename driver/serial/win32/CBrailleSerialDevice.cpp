@@ -1,5 +1,6 @@
 #include "CBrailleSerialDevice.h"
 
+#include "ByteLog.h"
 #include "CDriverWindow.h"
 #include "DriverLog.h"
 #include "PortDescription.h"
@@ -93,8 +94,10 @@ int CBrailleSerialDevice::WriteBytes(const unsigned char* buffer, int32_t length
     if (!buffer || length < 0) return 0;
     DWORD written = 0;
     if (WriteOverlapped(buffer, static_cast<DWORD>(length), &written) &&
-        written == static_cast<DWORD>(length))
+        written == static_cast<DWORD>(length)) {
+        ByteLog::Record(ByteLog::Direction::Sent, buffer, written);
         return 1;
+    }
     if (logErrors && LogMode) LogMessage("WriteFile Fehler Grund: %s\n", SystemMessage(GetLastError()).c_str());
     DWORD errors = 0;
     if (!ClearCommError(portHandle, &errors, nullptr) && logErrors && LogMode)
@@ -126,6 +129,7 @@ int CBrailleSerialDevice::Read(unsigned char* buffer, int maxLength, unsigned ti
         // Each read returns at once, so without a time-out one read is all there is to get;
         // waiting for the tick count to move on would only burn the host's time.
     } while (timeoutMs > 0 && total < maxLength && GetTickCount() - started <= timeoutMs);
+    if (total > 0) ByteLog::Record(ByteLog::Direction::Read, buffer, static_cast<size_t>(total));
     return total;
 }
 

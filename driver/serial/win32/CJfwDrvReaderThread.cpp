@@ -3,6 +3,8 @@
 #include <new>
 #include <set>
 
+#include "ByteLog.h"
+
 namespace {
 constexpr DWORD kStopTimeoutMs = 2000;
 constexpr DWORD kRetryMs = 20;
@@ -100,6 +102,7 @@ DWORD WINAPI CJfwDrvReaderThread::Entry(LPVOID self)
 
 void CJfwDrvReaderThread::Post(ReadBuffer* buffer)
 {
+    ByteLog::Record(ByteLog::Direction::Read, buffer->data, buffer->count);
     InFlight& posted = Posted();
     EnterCriticalSection(&posted.section);
     posted.buffers.insert(buffer);
