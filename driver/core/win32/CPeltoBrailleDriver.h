@@ -65,7 +65,7 @@ protected:
     void CallKeyFunc(uint32_t code, uint32_t routing) override;
     // Opens a new device on the port without making it the driver's; null on failure.
     virtual CBrailleDevice* OpenDevice(const char* portText);
-    virtual void InstallDevice(CBrailleDevice* opened);
+    void InstallDevice(CBrailleDevice* opened);
 
     volatile LONG powerState = 0;
     volatile LONG timeoutCount = 0;

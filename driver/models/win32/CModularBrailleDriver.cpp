@@ -26,14 +26,6 @@ CBrailleDevice* CModularBrailleDriver::OpenDevice(const char* portText)
     return nullptr;
 }
 
-void CModularBrailleDriver::InstallDevice(CBrailleDevice* opened)
-{
-    device = opened;
-    InterlockedExchange(&timeoutCount, 0);
-    InterlockedExchange(&powerState, 0);
-    ClearKeys();
-}
-
 void CModularBrailleDriver::Terminate()
 {
     if (LogMode) LogMessage("BrlTerminate Entry");

@@ -19,7 +19,6 @@ public:
 
 protected:
     CBrailleDevice* OpenDevice(const char* portText) override;
-    void InstallDevice(CBrailleDevice* opened) override;
 
 private:
     CPeltoModularDevice* ModularDevice() const;
