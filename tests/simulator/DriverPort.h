@@ -31,6 +31,19 @@ public:
     DriverPort& operator=(const DriverPort&) = delete;
 
     bool IsOpen() const { return fd >= 0; }
+
+    // Speed and framing, as a driver sets them from its port text: 8 data bits, no parity,
+    // one stop bit, plus `framing` (CSTOPB; a pseudo-terminal drops parity and data bits).
+    void Configure(speed_t speed, tcflag_t framing)
+    {
+        termios line{};
+        tcgetattr(fd, &line);
+        cfmakeraw(&line);
+        cfsetispeed(&line, speed);
+        cfsetospeed(&line, speed);
+        line.c_cflag |= framing;
+        tcsetattr(fd, TCSANOW, &line);
+    }
     int OpenError() const { return openError; }
 
     void Close()

@@ -35,6 +35,7 @@ void DisplayConfig::Validate() const
                                     + std::to_string(textCells) + " text, "
                                     + std::to_string(statusCells) + " status)");
     if (linkPath.empty()) throw std::invalid_argument("no link path given");
+    if (lineSpeed < kLineSpeedOfPort) throw std::invalid_argument("a line speed is a number of bits per second");
 }
 
 } // namespace displaysim

@@ -17,6 +17,14 @@ struct DisplayConfig {
     // The logs keep this many entries; older ones are dropped (the counters keep counting).
     std::size_t maxLoggedBytes = std::size_t{1} << 20;
     std::size_t maxLoggedFrames = std::size_t{1} << 16;
+    // How fast the display takes the driver's bytes: 0 as fast as they are written (a
+    // pseudo-terminal has no line speed), kLineSpeedOfPort at the speed and framing the driver
+    // set on its port, any other value at that many bits per second with the port's framing
+    // (its stop bits: a pseudo-terminal keeps no parity and always has 8 data bits).
+    // A byte is recorded when its last bit would have arrived; the driver's writes wait in the
+    // line meanwhile, as they wait in a real port's queue.
+    static constexpr int kLineSpeedOfPort = -1;
+    int lineSpeed = 0;
 
     // The row of the model table with that name; throws std::invalid_argument for an unknown name.
     static DisplayConfig ForModel(const std::string& model, const std::string& linkPath);

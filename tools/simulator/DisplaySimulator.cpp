@@ -1,6 +1,7 @@
 #include "DisplaySimulator.h"
 
 #include "DeviceLink.h"
+#include "LineTiming.h"
 #include "ModuleOutputDecoder.h"
 #include "MonotonicClock.h"
 #include "PseudoTerminal.h"
@@ -145,6 +146,10 @@ void DisplaySimulator::StopReader()
 
 void DisplaySimulator::ReaderLoop(int masterFd, int stopFd)
 {
+    if (config.lineSpeed != 0) {
+        PacedReaderLoop(masterFd, stopFd);
+        return;
+    }
     uint8_t buffer[4096];
     pollfd fds[2] = {{masterFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
     for (;;) {
@@ -166,6 +171,62 @@ void DisplaySimulator::ReaderLoop(int masterFd, int stopFd)
             pollfd stopOnly{stopFd, POLLIN, 0};
             if (poll(&stopOnly, 1, kHangUpRetryMs) > 0) return;
         }
+    }
+}
+
+namespace {
+// Waits until the monotonic time `ns`; false when a stop came first.
+bool SleepUntil(int64_t ns, int stopFd)
+{
+    for (;;) {
+        const int64_t left = ns - MonotonicNs();
+        if (left <= 0) return true;
+        const timespec timeout{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+        pollfd stop{stopFd, POLLIN, 0};
+        const int ready = ppoll(&stop, 1, &timeout, nullptr);
+        if (ready > 0) return false;
+        if (ready < 0 && errno != EINTR) return false;
+    }
+}
+
+// Nanoseconds one character takes on the line as the driver has set it up.
+int64_t CharacterNsOfLine(int masterFd, int lineSpeed)
+{
+    termios line{};
+    if (tcgetattr(masterFd, &line) != 0) return 0;  // the master side reports the driver's settings
+    return CharacterNs(line, lineSpeed == DisplayConfig::kLineSpeedOfPort ? BaudOf(cfgetospeed(&line)) : lineSpeed);
+}
+} // namespace
+
+// One byte at a time, each taking its time on the wire: a byte is recorded when its last bit
+// arrives, and the next one starts after it. Bytes the driver writes meanwhile stay in the
+// line, so a driver that writes faster than the line runs fills it and its writes wait.
+void DisplaySimulator::PacedReaderLoop(int masterFd, int stopFd)
+{
+    int64_t wireFreeNs = 0;
+    bool waited = true;  // the line was empty: the next byte starts when it comes, not back to back
+    for (;;) {
+        uint8_t byte = 0;
+        const ssize_t n = read(masterFd, &byte, 1);
+        if (n == 1) {
+            const int64_t startNs = waited ? std::max(MonotonicNs(), wireFreeNs) : wireFreeNs;
+            const int64_t endNs = startNs + CharacterNsOfLine(masterFd, config.lineSpeed);
+            if (!SleepUntil(endNs, stopFd)) return;
+            Receive(&byte, 1, endNs);
+            wireFreeNs = endNs;
+            waited = false;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        pollfd fds[2] = {{masterFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+        if (n < 0 && errno == EAGAIN) {
+            if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
+            if (fds[1].revents != 0) return;
+            waited = true;
+            continue;
+        }
+        // A hang-up, as in ReaderLoop.
+        if (poll(&fds[1], 1, kHangUpRetryMs) > 0) return;
     }
 }
 

@@ -147,6 +147,7 @@ public:
 
 private:
     void ReaderLoop(int masterFd, int stopFd);
+    void PacedReaderLoop(int masterFd, int stopFd);
     void Receive(const uint8_t* data, std::size_t length, int64_t arrivalNs);
     void Record(std::vector<DecodedFrame>& frames);  // stateMutex held
     void ShowModuleCells(const DecodedFrame& frame);  // stateMutex held

@@ -12,6 +12,13 @@ bool ParseCount(const std::string& text, int& value)
     value = std::stoi(text);
     return true;
 }
+
+bool ParseBaud(const std::string& text, int& value)
+{
+    if (text.empty() || text.size() > 7 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    value = std::stoi(text);
+    return value > 0;
+}
 }
 
 SimulatorCommandLine SimulatorCommandLine::Parse(int argc, const char* const* argv)
@@ -19,6 +26,7 @@ SimulatorCommandLine SimulatorCommandLine::Parse(int argc, const char* const* ar
     SimulatorCommandLine result;
     bool haveCells = false;
     bool haveStatus = false;
+    int lineSpeed = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -26,7 +34,7 @@ SimulatorCommandLine SimulatorCommandLine::Parse(int argc, const char* const* ar
             return result;
         }
         if (option != "--link" && option != "--model" && option != "--cells" && option != "--status"
-            && option != "--replay") {
+            && option != "--replay" && option != "--line-speed") {
             result.error = "unknown option \"" + option + "\"";
             return result;
         }
@@ -41,6 +49,13 @@ SimulatorCommandLine SimulatorCommandLine::Parse(int argc, const char* const* ar
             result.model = value;
         } else if (option == "--replay") {
             result.replayLog = value;
+        } else if (option == "--line-speed") {
+            if (value == "port") {
+                lineSpeed = DisplayConfig::kLineSpeedOfPort;
+            } else if (!ParseBaud(value, lineSpeed)) {
+                result.error = "--line-speed needs \"port\" or bits per second, not \"" + value + "\"";
+                return result;
+            }
         } else if (option == "--cells") {
             haveCells = true;
             if (!ParseCount(value, result.config.textCells)) {
@@ -69,6 +84,7 @@ SimulatorCommandLine SimulatorCommandLine::Parse(int argc, const char* const* ar
             result.error = e.what();
         }
     }
+    result.config.lineSpeed = lineSpeed;
     if (result.error.empty() && !result.replayLog.empty() && result.config.protocol == DeviceProtocol::Module)
         result.error = "--replay plays a display of the key protocol, not a modular one";
     if (result.error.empty()) {
@@ -90,10 +106,13 @@ std::string SimulatorCommandLine::Usage()
         if (m.protocol == DeviceProtocol::Module) models += " (modular: module protocol)";
     }
     return "usage: displaysim --link PATH [--model NAME | --cells N [--status M]] [--replay LOG]\n"
+           "                  [--line-speed port|BAUD]\n"
            "A braille display on a pseudo-terminal; PATH becomes a link to its serial line.\n"
            "Shows every frame the driver sends and reads commands on standard input (try help).\n"
            "--replay LOG sends the reads of a driver's byte log (brldrv.log) first, each once the\n"
            "driver has sent what it had sent before it in the log.\n"
+           "--line-speed takes the driver's bytes as fast as a serial line carries them: at the speed\n"
+           "the driver set on its port (port) or at BAUD, with the port's data, parity and stop bits.\n"
            "Models:" + models + "\n";
 }
 
