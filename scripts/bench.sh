@@ -4,7 +4,9 @@
 #           under Wine, of the 64-bit build and of the 32-bit build as shipped (through the
 #           32-bit runner, whose emulation costs come on top; WINE32=0 leaves it out), and for
 #           a polling build (sru40drv) and the modular slo80drv key latency with BrlTimer every
-#           20 ms, BrlTimer cost and replug time;
+#           20 ms, BrlTimer cost and replug time; sru80drv with the host changing its text
+#           every 20 ms on a line as fast as the pseudo-terminal and at the port's speed
+#           (19200 baud): how far the display falls behind, how long BrlDisplay holds the host;
 #   protocol: throughput of the Sorn parser and of the module protocol (native).
 #   brailleinput: chord latency under Wine, definition load time (native).
 # Usage: scripts/bench.sh [driver|protocol|brailleinput|all]
@@ -19,7 +21,7 @@ if [ "${WINE32:-1}" = 1 ]; then
 fi
 "$root/scripts/build.sh" bench >/dev/null 2>&1 || true   # configures the tree
 cmake --build "$root/build/bench" -j "$(nproc)" --target bench_unchanged_display bench_driver_latency bench_polling_driver \
-  protocol_bench module_protocol_bench bench_modular_latency bench_definition_load bench_chord_latency >/dev/null
+  protocol_bench module_protocol_bench bench_modular_latency bench_line_speed bench_definition_load bench_chord_latency >/dev/null
 
 if [ "$what" = all ] || [ "$what" = protocol ]; then
   echo "== parser throughput (native) =="
@@ -51,6 +53,8 @@ if [ "$what" = all ] || [ "$what" = driver ]; then
     "$root/build/bench/bench/driver/bench_polling_driver" "${POLLED_PRESSES:-200}" "${TIMER_CALLS:-20000}" "${REPLUGS:-50}"
     echo "== slo80drv under Wine =="
     "$root/build/bench/bench/driver/bench_modular_latency" "${MODULAR_KEY_PRESSES:-200}" "${REPLUGS:-50}"
+    echo "== sru80drv under Wine, the host's text changing every 20 ms =="
+    "$root/build/bench/bench/driver/bench_line_speed" "${LINE_TEXTS:-500}" "${LINE_BAUD:-19200}"
   )
   if [ "${WINE32:-1}" = 1 ]; then
     echo "== ska24drv under the 32-bit runner (Wine under qemu-i386), 32-bit build (dist/win32) =="

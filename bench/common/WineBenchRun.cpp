@@ -46,9 +46,10 @@ bool WineBenchRun::StartHost(HostStubProcess& host, const std::vector<std::strin
     return true;
 }
 
-bool WineBenchRun::InitDriver(HostStubProcess& host, const std::string& answer, const std::function<bool()>& started)
+bool WineBenchRun::InitDriver(HostStubProcess& host, const std::string& answer, const std::function<bool()>& started,
+                              const std::string& lineSettings)
 {
-    host.Send("init COM1:9600,n,8,1");
+    host.Send("init COM1:" + lineSettings);
     if (host.Expect("BrlInit") != answer || !started()) {
         std::fprintf(stderr, "the driver did not start\n");
         return false;

@@ -29,7 +29,8 @@ public:
     // Starts the stand-in from the folder and waits for its "load" line.
     bool StartHost(HostStubProcess& host, const std::vector<std::string>& args) const;
     // BrlInit on COM1: true when it answers `answer` and started() comes true after it.
-    static bool InitDriver(HostStubProcess& host, const std::string& answer, const std::function<bool()>& started);
+    static bool InitDriver(HostStubProcess& host, const std::string& answer, const std::function<bool()>& started,
+                           const std::string& lineSettings = "9600,n,8,1");
     static void EndHost(HostStubProcess& host);
 
 private:

@@ -28,6 +28,7 @@ enum class HostCommandKind {
     CallbackDisplay,
     ForgePortData,
     TimerCost,
+    DisplayRun,
     KeyHook,
     Quit,
 };
@@ -40,4 +41,5 @@ struct HostCommand {
     int32_t count = 0;                // count passed with the cells, as given
     bool nullCells = false;           // pass a null pointer instead of the cells
     int64_t number = 0;               // sleep flag, power event or milliseconds
+    uint32_t texts = 0;               // display-run: how many texts the host shows
 };

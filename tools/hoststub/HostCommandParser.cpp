@@ -14,6 +14,7 @@ enum class Args {
     CountHex,   // display-count 5 01 02
     Count,      // display-null 5
     Braille,    // text ⠁⠃
+    RunHex,     // display-run 20 500 01 02
 };
 
 struct CommandSyntax {
@@ -48,6 +49,7 @@ const CommandSyntax kCommands[] = {
     {"callback-display", HostCommandKind::CallbackDisplay, Args::UInt32},
     {"forge-portdata", HostCommandKind::ForgePortData, Args::Hex},
     {"timer-cost", HostCommandKind::TimerCost, Args::UInt32},
+    {"display-run", HostCommandKind::DisplayRun, Args::RunHex},
     {"keyhook", HostCommandKind::KeyHook, Args::UInt32},
     {"quit", HostCommandKind::Quit, Args::NoArgs},
 };
@@ -267,6 +269,23 @@ HostCommand HostCommandParser::Parse(const std::string& line)
         std::string bad;
         if (!ParseHexBytes(hexText, command.cells, bad)) return Invalid(command, "bad hex " + bad);
         if (syntax->args == Args::Hex) command.count = static_cast<int32_t>(command.cells.size());
+        break;
+    }
+    case Args::RunHex: {
+        uint32_t ms = 0;
+        std::string textsWord;
+        std::string hexText;
+        SplitFirst(afterFirst, textsWord, hexText);
+        if (textsWord.empty()) return Invalid(command, command.name + " needs MS TEXTS CELLS...");
+        if (!ParseUInt32(first, ms) || ms == 0) return Invalid(command, "bad period " + first);
+        if (!ParseUInt32(textsWord, command.texts) || command.texts == 0 || command.texts > 65536)
+            return Invalid(command, "bad number of texts " + textsWord);
+        std::string bad;
+        if (!ParseHexBytes(hexText, command.cells, bad)) return Invalid(command, "bad hex " + bad);
+        // The first two cells number the texts.
+        if (command.cells.size() < 2) return Invalid(command, command.name + " needs at least two cells");
+        command.number = ms;
+        command.count = static_cast<int32_t>(command.cells.size());
         break;
     }
     case Args::Braille: {

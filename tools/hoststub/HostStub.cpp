@@ -260,6 +260,9 @@ bool HostStub::Execute(const HostCommand& command)
     case HostCommandKind::TimerCost:
         TimerCost(static_cast<unsigned>(command.number));
         break;
+    case HostCommandKind::DisplayRun:
+        DisplayRun(command);
+        break;
     case HostCommandKind::Terminate: {
         Announce("BrlTerminate");
         int result = brl.BrlTerminate();
@@ -354,6 +357,54 @@ void HostStub::TimerCost(unsigned calls)
                     static_cast<uint64_t>(frequency.QuadPart);
     output_.Line("timer-cost " + std::to_string(calls) + " cpu-us " + std::to_string(cpu) + " wall-us " +
                  std::to_string(wall));
+}
+
+namespace {
+uint64_t PerformanceMicroseconds()
+{
+    LARGE_INTEGER frequency, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&now);
+    return static_cast<uint64_t>(now.QuadPart / frequency.QuadPart * 1000000 +
+                                 now.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart);
+}
+}
+
+// For the benchmarks: a host whose text changes every `ms` milliseconds, its first two cells
+// numbering the texts (low byte first). Like a screen reader, it shows the newest text when a
+// BrlDisplay call returns: texts that changed while a call held it are never shown. One line
+// per call with its start (performance counter, us) and how long it held the host.
+void HostStub::DisplayRun(const HostCommand& command)
+{
+    const uint64_t periodUs = static_cast<uint64_t>(command.number) * 1000;
+    std::vector<unsigned char> cells = command.cells;
+    const uint64_t begin = PerformanceMicroseconds();
+    output_.Line("display-run begin clock-us " + std::to_string(begin));
+    uint32_t skipped = 0;
+    for (uint32_t text = 0; text < command.texts;) {
+        uint64_t now = PerformanceMicroseconds();
+        const uint64_t due = begin + text * periodUs;
+        if (now < due) {
+            DispatchFor(static_cast<DWORD>((due - now + 999) / 1000));
+            continue;
+        }
+        uint64_t newest = (now - begin) / periodUs;
+        if (newest >= command.texts) newest = command.texts - 1;
+        skipped += static_cast<uint32_t>(newest) - text;
+        text = static_cast<uint32_t>(newest);
+        cells[0] = static_cast<unsigned char>(text);
+        cells[1] = static_cast<unsigned char>(text >> 8);
+        Announce("BrlDisplay");
+        const uint64_t start = PerformanceMicroseconds();
+        const int result = driver_.Exports().BrlDisplay(cells.data(), command.count);
+        const uint64_t held = PerformanceMicroseconds() - start;
+        output_.Line("display-run " + std::to_string(text) + " start-us " + std::to_string(start) + " held-us " +
+                     std::to_string(held) + " result " + std::to_string(result));
+        ++text;
+        PumpMessages(kMessageBatch);
+        TimerIfDue();
+    }
+    output_.Line("display-run end skipped " + std::to_string(skipped));
 }
 
 void HostStub::Power(uint32_t event)

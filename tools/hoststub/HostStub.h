@@ -44,6 +44,7 @@ private:
     void Power(uint32_t event);
     void ForgePortData(const std::vector<unsigned char>& bytes);
     void TimerCost(unsigned calls);
+    void DisplayRun(const HostCommand& command);
 
     void WaitForWork();
     void DispatchFor(DWORD ms);

@@ -112,10 +112,25 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"power -1", "error bad number -1"},
         InvalidCase{"wait 4294967296", "error bad number 4294967296"},
         InvalidCase{"wait 1.5", "error bad number 1.5"},
+        InvalidCase{"display-run 20", "error display-run needs MS TEXTS CELLS..."},
+        InvalidCase{"display-run 0 5 00 00", "error bad period 0"},
+        InvalidCase{"display-run 20 0 00 00", "error bad number of texts 0"},
+        InvalidCase{"display-run 20 65537 00 00", "error bad number of texts 65537"},
+        InvalidCase{"display-run 20 5 01", "error display-run needs at least two cells"},
         InvalidCase{"text abc", "error not braille at byte 0: 61 62 63"},
         // U+2900 is just past the braille block; a cut-off sequence is not braille either.
         InvalidCase{"text \xE2\xA0\x81\xE2\xA4\x80", "error not braille at byte 3: E2 A4 80"},
         InvalidCase{"text \xE2\xA0", "error not braille at byte 0: E2 A0"}));
+
+TEST(HostCommandParserDisplayRun, TakesPeriodNumberOfTextsAndCells)
+{
+    HostCommand command = HostCommandParser::Parse("display-run 20 500 00 00 0A 0B");
+    EXPECT_EQ(command.kind, HostCommandKind::DisplayRun) << command.text;
+    EXPECT_EQ(command.number, 20);
+    EXPECT_EQ(command.texts, 500u);
+    EXPECT_EQ(command.cells, (Bytes{0x00, 0x00, 0x0A, 0x0B}));
+    EXPECT_EQ(command.count, 4);
+}
 
 TEST(HostCommandParserNumbers, Int32CoversTheRangeAndNothingMore)
 {

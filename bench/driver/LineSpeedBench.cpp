@@ -1,0 +1,127 @@
+// sru80drv under Wine with the host changing its text every 20 ms, once with the display taking
+// the bytes as fast as the pseudo-terminal passes them and once at the speed the driver set on
+// its port (19200 baud unless given), as a real serial line takes them:
+//   behind: from the moment the host's text changed until the display has the whole frame of
+//           that text (texts the host never showed, because a call held it past the next
+//           change, are not counted);
+//   held:   how long each BrlDisplay call held the host's thread.
+// The host's clock (its performance counter) is tied to the display's (CLOCK_MONOTONIC) once,
+// around the start of the run; the figures carry that uncertainty.
+// Needs the environment of a Wine test run (scripts/bench.sh sets it up).
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DisplaySimulator.h"
+#include "HostStubProcess.h"
+#include "LatencyFigures.h"
+#include "MonotonicClock.h"
+#include "WineBenchRun.h"
+
+using namespace displaysim;
+
+namespace {
+
+constexpr const char* kModel = "sru80drv";
+constexpr int kTextCells = 80;
+constexpr int kPeriodMs = 20;
+
+struct Call {
+    uint32_t text;
+    int64_t startNs;  // on the display's clock
+    int64_t heldNs;
+};
+
+bool Measure(const WineBenchRun& run, int lineSpeed, int baud, int texts)
+{
+    DisplayConfig config = DisplayConfig::ForModel(kModel, run.Com1());
+    config.lineSpeed = lineSpeed;
+    DisplaySimulator display(config);
+    HostStubProcess host;
+    if (!run.StartHost(host, {"--timer", "20", HostStubProcess::WinePath(HostStubProcess::DriverPath(kModel))}))
+        return false;
+    if (!WineBenchRun::InitDriver(host, "BrlInit 1104", [&] { return display.WaitForStartupCommands(); },
+                                  std::to_string(baud) + ",n,8,1"))
+        return false;
+
+    std::string command = "display-run " + std::to_string(kPeriodMs) + " " + std::to_string(texts);
+    for (int i = 0; i < kTextCells; ++i) command += i < 2 ? " 00" : " 3F";
+    const int64_t sent = MonotonicNs();
+    host.Send(command);
+    const std::string begin = host.Expect("display-run begin");
+    const int64_t answered = MonotonicNs();
+    unsigned long long beginUs = 0;
+    if (std::sscanf(begin.c_str(), "display-run begin clock-us %llu", &beginUs) != 1) {
+        std::fprintf(stderr, "display-run: %s\n", begin.c_str());
+        return false;
+    }
+    // The host read its clock somewhere between sending and reading the answer.
+    const int64_t offsetNs = (sent + answered) / 2 - static_cast<int64_t>(beginUs) * 1000;
+    const int64_t beginNs = static_cast<int64_t>(beginUs) * 1000 + offsetNs;
+
+    std::vector<Call> calls;
+    for (;;) {
+        const std::string line = host.Expect("display-run ", std::chrono::milliseconds(60000));
+        unsigned text = 0;
+        unsigned long long startUs = 0, heldUs = 0, skipped = 0;
+        if (std::sscanf(line.c_str(), "display-run %u start-us %llu held-us %llu", &text, &startUs, &heldUs) == 3) {
+            calls.push_back({text, static_cast<int64_t>(startUs) * 1000 + offsetNs, static_cast<int64_t>(heldUs) * 1000});
+            continue;
+        }
+        if (std::sscanf(line.c_str(), "display-run end skipped %llu", &skipped) == 1) break;
+        std::fprintf(stderr, "display-run: %s\n", line.c_str());
+        return false;
+    }
+    const uint32_t last = calls.back().text;
+    if (!display.WaitUntil(
+            [&](const DisplayState& s) { return s.cells.size() >= 2 && s.cells[0] == (last & 0xFF) && s.cells[1] == (last >> 8); },
+            std::chrono::milliseconds(120000))) {
+        std::fprintf(stderr, "the last text did not reach the display\n");
+        return false;
+    }
+
+    std::map<uint32_t, int64_t> shownNs;  // the first frame of each text
+    for (const DecodedFrame& frame : display.Frames())
+        if (frame.kind == FrameKind::Cells && frame.payload.size() >= 2)
+            shownNs.emplace(frame.payload[0] | frame.payload[1] << 8, frame.lastByteNs);
+    std::vector<int64_t> behind, held;
+    std::size_t lost = 0;
+    for (const Call& call : calls) {
+        held.push_back(call.heldNs);
+        auto shown = shownNs.find(call.text);
+        if (shown == shownNs.end()) {
+            ++lost;
+            continue;
+        }
+        behind.push_back(shown->second - (beginNs + static_cast<int64_t>(call.text) * kPeriodMs * 1000000));
+    }
+    if (lineSpeed == 0)
+        std::printf("-- line as fast as the pseudo-terminal, port %d baud --\n", baud);
+    else
+        std::printf("-- line at the port's speed, %d baud --\n", baud);
+    std::printf("texts %d every %d ms, %zu shown by the host, %zu never reached the display; clocks tied within %.2f ms\n",
+                texts, kPeriodMs, calls.size(), lost, (answered - sent) / 2e6);
+    PrintLatencies("text changed -> on the display", behind);
+    PrintLatencies("BrlDisplay holds the host", held);
+    if (!behind.empty())
+        std::printf("%-36s %7.2f ms (first text) -> %7.2f ms (last text)\n", "behind", behind.front() / 1e6,
+                    behind.back() / 1e6);
+    WineBenchRun::EndHost(host);
+    return true;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    int texts = argc > 1 ? std::atoi(argv[1]) : 500;
+    int baud = argc > 2 ? std::atoi(argv[2]) : 19200;
+    WineBenchRun run("line-speed-bench");
+    if (!run.Ready()) return 2;
+    if (!Measure(run, 0, baud, texts)) return 1;
+    if (!Measure(run, DisplayConfig::kLineSpeedOfPort, baud, texts)) return 1;
+    return 0;
+}
