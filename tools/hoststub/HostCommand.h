@@ -30,6 +30,8 @@ enum class HostCommandKind {
     TimerCost,
     DisplayRun,
     KeyHook,
+    KeyState,
+    OtherThread,
     Quit,
 };
 

@@ -51,6 +51,8 @@ const CommandSyntax kCommands[] = {
     {"timer-cost", HostCommandKind::TimerCost, Args::UInt32},
     {"display-run", HostCommandKind::DisplayRun, Args::RunHex},
     {"keyhook", HostCommandKind::KeyHook, Args::UInt32},
+    {"keystate", HostCommandKind::KeyState, Args::UInt32},
+    {"other-thread", HostCommandKind::OtherThread, Args::Text},
     {"quit", HostCommandKind::Quit, Args::NoArgs},
 };
 
@@ -235,6 +237,8 @@ HostCommand HostCommandParser::Parse(const std::string& line)
         break;
     case Args::Text:
         command.text = rest;
+        if (command.kind == HostCommandKind::OtherThread && rest != "sleep" && rest != "display")
+            return Invalid(command, command.name + " takes sleep or display");
         break;
     case Args::Int32: {
         int32_t value = 0;

@@ -66,6 +66,7 @@ HostStub::HostStub(HostOutput& output, CommandReader& reader, const HostStubOpti
 
 HostStub::~HostStub()
 {
+    AwaitOtherThread();
     SetKeyHook(false);
     instance_ = nullptr;
 }
@@ -80,11 +81,13 @@ int HostStub::Run()
         switch (reader_.TryTake(line)) {
         case CommandReader::Take::Line:
             if (!Execute(HostCommandParser::Parse(line))) {
+                AwaitOtherThread();
                 PumpMessages(kMessagesAtQuit);
                 return 0;
             }
             break;
         case CommandReader::Take::End:
+            AwaitOtherThread();
             PumpMessages(kMessagesAtQuit);
             return 0;
         case CommandReader::Take::Nothing:
@@ -159,6 +162,40 @@ DWORD WINAPI HostStub::DisplayFromOtherThread(LPVOID param)
     return 0;
 }
 
+// The host's calls from a thread of its own, racing whatever this thread does meanwhile.
+void HostStub::StartOtherThread(const std::string& what)
+{
+    AwaitOtherThread();
+    otherCalls_ = what;
+    otherThread_ = CreateThread(nullptr, 0, OtherThreadCalls, this, 0, nullptr);
+    output_.Line(otherThread_ ? "other-thread " + what : "error other-thread " + std::to_string(GetLastError()));
+}
+
+void HostStub::AwaitOtherThread()
+{
+    if (!otherThread_) return;
+    // Its calls wait for the driver, which may wait for this thread's messages.
+    while (MsgWaitForMultipleObjects(1, &otherThread_, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0)
+        PumpMessages(kMessageBatch);
+    CloseHandle(otherThread_);
+    otherThread_ = nullptr;
+}
+
+DWORD WINAPI HostStub::OtherThreadCalls(LPVOID param)
+{
+    HostStub* self = static_cast<HostStub*>(param);
+    const DriverExports& brl = self->driver_.Exports();
+    if (self->otherCalls_ == "sleep") {
+        const int asleep = brl.BrlSleep(1);
+        const int awake = brl.BrlSleep(0);
+        self->output_.Line("other-thread sleep done " + std::to_string(asleep) + " " + std::to_string(awake));
+    } else {
+        self->otherCell_ ^= 0xFF;
+        self->output_.Line("other-thread display done " + std::to_string(brl.BrlDisplay(&self->otherCell_, 1)));
+    }
+    return 0;
+}
+
 bool HostStub::Execute(const HostCommand& command)
 {
     switch (command.kind) {
@@ -188,8 +225,17 @@ bool HostStub::Execute(const HostCommand& command)
         hookDisplays_ = keyHook_ && command.number == 2;
         output_.Line("keyhook " + std::to_string(keyHook_ ? command.number : 0));
         return true;
+    case HostCommandKind::KeyState: {
+        char line[40];
+        const bool down = (GetAsyncKeyState(static_cast<int>(command.number)) & 0x8000) != 0;
+        std::snprintf(line, sizeof line, "keystate 0x%02X %s", static_cast<unsigned>(command.number), down ? "down" : "up");
+        output_.Line(line);
+        return true;
+    }
     case HostCommandKind::Threads:
-        // Shows whether a driver leaves threads behind (reader, watchdog).
+        // Shows whether a driver leaves threads behind (reader, watchdog); the host's own
+        // other thread is not one of them.
+        AwaitOtherThread();
         output_.Line("threads " + std::to_string(ThreadCount()));
         return true;
     case HostCommandKind::TimerEvery:
@@ -220,7 +266,11 @@ bool HostStub::Execute(const HostCommand& command)
     }
     const DriverExports& brl = driver_.Exports();
     switch (command.kind) {
+    case HostCommandKind::OtherThread:
+        StartOtherThread(command.text);
+        break;
     case HostCommandKind::Unload:
+        AwaitOtherThread();
         Announce("FreeLibrary");
         driver_.Unload();
         driverRunning_ = false;

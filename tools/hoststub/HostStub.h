@@ -35,6 +35,9 @@ private:
     static int JFW_STDCALL KeyFunc(uint32_t keyCode, uint32_t routing);
     static unsigned ThreadCount();
     static DWORD WINAPI DisplayFromOtherThread(LPVOID self);
+    static DWORD WINAPI OtherThreadCalls(LPVOID self);
+    void StartOtherThread(const std::string& what);
+    void AwaitOtherThread();
     static LRESULT CALLBACK KeyboardHook(int code, WPARAM message, LPARAM data);
     void SetKeyHook(bool on);
 
@@ -72,4 +75,9 @@ private:
     // does whose hook hands key events to its own threads synchronously.
     HHOOK keyHook_ = nullptr;
     bool hookDisplays_ = false;
+    // other-thread sleep|display: another thread of the host calls BrlSleep(1) and BrlSleep(0),
+    // or BrlDisplay, while this one goes on dispatching messages (key input among them).
+    HANDLE otherThread_ = nullptr;
+    std::string otherCalls_;
+    unsigned char otherCell_ = 0x5A;
 };

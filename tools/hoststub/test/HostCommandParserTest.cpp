@@ -75,6 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
         ValidCase{"terminate", K::Terminate, "", {}, 0, false, 0},
         ValidCase{"unload", K::Unload, "", {}, 0, false, 0},
         ValidCase{"keycount", K::KeyCount, "", {}, 0, false, 0},
+        ValidCase{"keystate 0x11", K::KeyState, "", {}, 0, false, 17},
+        ValidCase{"other-thread sleep", K::OtherThread, "sleep", {}, 0, false, 0},
+        ValidCase{"other-thread display", K::OtherThread, "display", {}, 0, false, 0},
         ValidCase{"quit", K::Quit, "", {}, 0, false, 0}));
 
 struct InvalidCase {
@@ -112,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"power -1", "error bad number -1"},
         InvalidCase{"wait 4294967296", "error bad number 4294967296"},
         InvalidCase{"wait 1.5", "error bad number 1.5"},
+        InvalidCase{"other-thread terminate", "error other-thread takes sleep or display"},
         InvalidCase{"display-run 20", "error display-run needs MS TEXTS CELLS..."},
         InvalidCase{"display-run 0 5 00 00", "error bad period 0"},
         InvalidCase{"display-run 20 0 00 00", "error bad number of texts 0"},
