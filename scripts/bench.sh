@@ -54,7 +54,7 @@ if [ "$what" = all ] || [ "$what" = driver ]; then
     echo "== slo80drv under Wine =="
     "$root/build/bench/bench/driver/bench_modular_latency" "${MODULAR_KEY_PRESSES:-200}" "${REPLUGS:-50}"
     echo "== sru80drv under Wine, the host's text changing every 20 ms =="
-    "$root/build/bench/bench/driver/bench_line_speed" "${LINE_TEXTS:-500}" "${LINE_BAUD:-19200}"
+    "$root/build/bench/bench/driver/bench_line_speed" "${LINE_TEXTS:-3000}" "${LINE_BAUD:-19200}"
   )
   if [ "${WINE32:-1}" = 1 ]; then
     echo "== ska24drv under the 32-bit runner (Wine under qemu-i386), 32-bit build (dist/win32) =="

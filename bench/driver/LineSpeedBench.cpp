@@ -4,7 +4,9 @@
 //   behind: from the moment the host's text changed until the display has the whole frame of
 //           that text (texts the host never showed, because a call held it past the next
 //           change, are not counted);
-//   held:   how long each BrlDisplay call held the host's thread.
+//   held:   how long each BrlDisplay call held the host's thread;
+// both for all texts and for the last quarter of them (3000 texts, a minute, unless given), when
+// a line slower than the host has filled every queue on the way to the display.
 // The host's clock (its performance counter) is tied to the display's (CLOCK_MONOTONIC) once,
 // around the start of the run; the figures carry that uncertainty.
 // Needs the environment of a Wine test run (scripts/bench.sh sets it up).
@@ -33,6 +35,7 @@ struct Call {
     uint32_t text;
     int64_t startNs;  // on the display's clock
     int64_t heldNs;
+    int result;       // of BrlDisplay: 0 is a failed send
 };
 
 bool Measure(const WineBenchRun& run, int lineSpeed, int baud, int texts)
@@ -63,15 +66,19 @@ bool Measure(const WineBenchRun& run, int lineSpeed, int baud, int texts)
     const int64_t beginNs = static_cast<int64_t>(beginUs) * 1000 + offsetNs;
 
     std::vector<Call> calls;
+    unsigned long long skippedTexts = 0;
     for (;;) {
         const std::string line = host.Expect("display-run ", std::chrono::milliseconds(60000));
         unsigned text = 0;
-        unsigned long long startUs = 0, heldUs = 0, skipped = 0;
-        if (std::sscanf(line.c_str(), "display-run %u start-us %llu held-us %llu", &text, &startUs, &heldUs) == 3) {
-            calls.push_back({text, static_cast<int64_t>(startUs) * 1000 + offsetNs, static_cast<int64_t>(heldUs) * 1000});
+        unsigned long long startUs = 0, heldUs = 0;
+        int result = 0;
+        if (std::sscanf(line.c_str(), "display-run %u start-us %llu held-us %llu result %d", &text, &startUs, &heldUs,
+                        &result) == 4) {
+            calls.push_back(
+                {text, static_cast<int64_t>(startUs) * 1000 + offsetNs, static_cast<int64_t>(heldUs) * 1000, result});
             continue;
         }
-        if (std::sscanf(line.c_str(), "display-run end skipped %llu", &skipped) == 1) break;
+        if (std::sscanf(line.c_str(), "display-run end skipped %llu", &skippedTexts) == 1) break;
         std::fprintf(stderr, "display-run: %s\n", line.c_str());
         return false;
     }
@@ -87,25 +94,35 @@ bool Measure(const WineBenchRun& run, int lineSpeed, int baud, int texts)
     for (const DecodedFrame& frame : display.Frames())
         if (frame.kind == FrameKind::Cells && frame.payload.size() >= 2)
             shownNs.emplace(frame.payload[0] | frame.payload[1] << 8, frame.lastByteNs);
-    std::vector<int64_t> behind, held;
+    // All texts, and the last quarter: by then a line slower than the host has filled every
+    // queue on its way, and what is left is how the driver and the line share the work.
+    std::vector<int64_t> behind, held, lateBehind, lateHeld;
     std::size_t lost = 0;
+    std::size_t failed = 0;
+    const uint32_t lateFrom = static_cast<uint32_t>(texts) * 3 / 4;
     for (const Call& call : calls) {
         held.push_back(call.heldNs);
+        if (call.result == 0) ++failed;
+        if (call.text >= lateFrom) lateHeld.push_back(call.heldNs);
         auto shown = shownNs.find(call.text);
         if (shown == shownNs.end()) {
             ++lost;
             continue;
         }
         behind.push_back(shown->second - (beginNs + static_cast<int64_t>(call.text) * kPeriodMs * 1000000));
+        if (call.text >= lateFrom) lateBehind.push_back(behind.back());
     }
     if (lineSpeed == 0)
         std::printf("-- line as fast as the pseudo-terminal, port %d baud --\n", baud);
     else
         std::printf("-- line at the port's speed, %d baud --\n", baud);
-    std::printf("texts %d every %d ms, %zu shown by the host, %zu never reached the display; clocks tied within %.2f ms\n",
-                texts, kPeriodMs, calls.size(), lost, (answered - sent) / 2e6);
+    std::printf("texts %d every %d ms, %zu shown by the host (%llu skipped while it was held), %zu calls failed, "
+                "%zu texts never reached the display; clocks tied within %.2f ms\n",
+                texts, kPeriodMs, calls.size(), skippedTexts, failed, lost, (answered - sent) / 2e6);
     PrintLatencies("text changed -> on the display", behind);
     PrintLatencies("BrlDisplay holds the host", held);
+    PrintLatencies("  last quarter: changed -> shown", lateBehind);
+    PrintLatencies("  last quarter: BrlDisplay holds", lateHeld);
     if (!behind.empty())
         std::printf("%-36s %7.2f ms (first text) -> %7.2f ms (last text)\n", "behind", behind.front() / 1e6,
                     behind.back() / 1e6);
@@ -117,7 +134,7 @@ bool Measure(const WineBenchRun& run, int lineSpeed, int baud, int texts)
 
 int main(int argc, char** argv)
 {
-    int texts = argc > 1 ? std::atoi(argv[1]) : 500;
+    int texts = argc > 1 ? std::atoi(argv[1]) : 3000;
     int baud = argc > 2 ? std::atoi(argv[2]) : 19200;
     WineBenchRun run("line-speed-bench");
     if (!run.Ready()) return 2;
