@@ -17,12 +17,24 @@
 
 namespace {
 
-// Seeds that cover each generation's ways of losing and finding its display again; each runs
-// in a few seconds.
+// Seeds chosen from soak runs, each a session of about ten seconds:
+//   ska24drv 44   a chord that leaves a key down (".P") raced by BrlSleep from another host
+//                 thread; terminated, suspended and unplugged; six failed sends before the image
+//          104    the same race twice, one after a long frame holding an escape byte; callbacks
+//                 that call the driver; unplugged and plugged in while terminated
+//          621    long frames between keys; the host's keyboard hook calling the driver; power
+//                 events in every order; initialised again without BrlTerminate
+//   sru80drv 22   a long frame between a key and its release while the driver is terminated
+//          5      unplugged twice; a long frame within a chord; status cells; six failed sends
+//          14     asleep and suspended while unplugged; six failed sends before the image
+//   slo64drv 657  five failed sends, then BrlSleep(1) whose blanking is the sixth, BrlSleep(0)
+//          107    the braille and the status module pulled out, only a key module left
+//          176    unplugged and plugged in three times, asleep, modules out and in
+// Every modular session ends with the first press of a key whose bit is clear when pressed.
 const std::vector<std::pair<std::string, std::vector<uint64_t>>> kDefaultRuns = {
-    {"ska24drv", {1, 2, 3}},
-    {"sru80drv", {1, 2, 3}},
-    {"slo64drv", {1, 2, 3}},
+    {"ska24drv", {44, 104, 621}},
+    {"sru80drv", {22, 5, 14}},
+    {"slo64drv", {657, 107, 176}},
 };
 
 std::string Env(const char* name)
