@@ -10,7 +10,6 @@
 // The host's clock (its performance counter) is tied to the display's (CLOCK_MONOTONIC) once,
 // around the start of the run; the figures carry that uncertainty.
 // Needs the environment of a Wine test run (scripts/bench.sh sets it up).
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -33,9 +32,9 @@ constexpr int kPeriodMs = 20;
 
 struct Call {
     uint32_t text;
-    int64_t startNs;  // on the display's clock
+    int64_t startNs; // on the display's clock
     int64_t heldNs;
-    int result;       // of BrlDisplay: 0 is a failed send
+    int result; // of BrlDisplay: 0 is a failed send
 };
 
 bool Measure(const WineBenchRun& run, int lineSpeed, int baud, int texts)
@@ -46,8 +45,8 @@ bool Measure(const WineBenchRun& run, int lineSpeed, int baud, int texts)
     HostStubProcess host;
     if (!run.StartHost(host, {"--timer", "20", HostStubProcess::WinePath(HostStubProcess::DriverPath(kModel))}))
         return false;
-    if (!WineBenchRun::InitDriver(host, "BrlInit 1104", [&] { return display.WaitForStartupCommands(); },
-                                  std::to_string(baud) + ",n,8,1"))
+    if (!WineBenchRun::InitDriver(
+            host, "BrlInit 1104", [&] { return display.WaitForStartupCommands(); }, std::to_string(baud) + ",n,8,1"))
         return false;
 
     std::string command = "display-run " + std::to_string(kPeriodMs) + " " + std::to_string(texts);
@@ -84,13 +83,15 @@ bool Measure(const WineBenchRun& run, int lineSpeed, int baud, int texts)
     }
     const uint32_t last = calls.back().text;
     if (!display.WaitUntil(
-            [&](const DisplayState& s) { return s.cells.size() >= 2 && s.cells[0] == (last & 0xFF) && s.cells[1] == (last >> 8); },
+            [&](const DisplayState& s) {
+                return s.cells.size() >= 2 && s.cells[0] == (last & 0xFF) && s.cells[1] == (last >> 8);
+            },
             std::chrono::milliseconds(120000))) {
         std::fprintf(stderr, "the last text did not reach the display\n");
         return false;
     }
 
-    std::map<uint32_t, int64_t> shownNs;  // the first frame of each text
+    std::map<uint32_t, int64_t> shownNs; // the first frame of each text
     for (const DecodedFrame& frame : display.Frames())
         if (frame.kind == FrameKind::Cells && frame.payload.size() >= 2)
             shownNs.emplace(frame.payload[0] | frame.payload[1] << 8, frame.lastByteNs);

@@ -57,7 +57,7 @@ TEST_F(LineSpeedTest, WithoutALineSpeedBytesArriveAsWritten)
 {
     DisplaySimulator& sim = Start(6, 0);
     DriverPort port(link);
-    port.Configure(B300, 0);  // 33 ms a character, if it counted
+    port.Configure(B300, 0); // 33 ms a character, if it counted
     ASSERT_TRUE(port.Write({0x1B, 0x01, 1, 2, 3, 4, 5, 6}));
     ASSERT_TRUE(sim.WaitForCellFrames(1));
     const std::vector<ReceivedByte> bytes = sim.ReceivedBytes();

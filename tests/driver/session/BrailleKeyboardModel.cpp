@@ -6,8 +6,8 @@ namespace {
 
 struct Definition {
     std::set<int> chord;
-    const char* actions;              // as written in the file
-    std::vector<std::pair<bool, unsigned>> keys;  // (down, virtual key) in order
+    const char* actions;                         // as written in the file
+    std::vector<std::pair<bool, unsigned>> keys; // (down, virtual key) in order
 };
 
 const std::vector<Definition>& Definitions()
@@ -65,4 +65,7 @@ std::set<unsigned> BrailleKeyboardModel::Keys()
     return keys;
 }
 
-bool BrailleKeyboardModel::Types(unsigned vk) { return Keys().count(vk) != 0; }
+bool BrailleKeyboardModel::Types(unsigned vk)
+{
+    return Keys().count(vk) != 0;
+}

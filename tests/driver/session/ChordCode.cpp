@@ -4,14 +4,17 @@
 #include <cstdio>
 
 namespace {
-int CodeByte(int index) { return index <= 128 ? index : (index <= 228 ? 0x81 : 0x82); }
+int CodeByte(int index)
+{
+    return index <= 128 ? index : (index <= 228 ? 0x81 : 0x82);
+}
 }
 
 std::optional<std::string> ChordCode::Line(const std::set<int>& indexes)
 {
     uint32_t word = 0;
     unsigned routing = 0;
-    for (int k : indexes) {  // ascending
+    for (int k : indexes) { // ascending
         word = (word << 8) | static_cast<uint32_t>(CodeByte(k));
         if (k >= 129 && k <= 228) routing = static_cast<unsigned>(k - 128);
         if (k >= 229) routing = static_cast<unsigned>(k - 28);

@@ -53,12 +53,8 @@ struct TypeKeys {
 };
 
 const TypeKeys kTypes[] = {
-    {0x4180, 18, 0x0E, 2, 4, 31, 3},
-    {0x4181, 15, 0x0E, 2, 3, 31, 3},
-    {0x4190, 3, 0x02, -1, 0, 0, 0},
-    {0x4191, 6, 0x02, 2, 1, 43, 0},
-    {0x4192, 10, 0x02, 2, 1, 43, 0},
-    {0x4193, 9, 0x02, -1, 0, 0, 0},
+    {0x4180, 18, 0x0E, 2, 4, 31, 3}, {0x4181, 15, 0x0E, 2, 3, 31, 3}, {0x4190, 3, 0x02, -1, 0, 0, 0},
+    {0x4191, 6, 0x02, 2, 1, 43, 0},  {0x4192, 10, 0x02, 2, 1, 43, 0}, {0x4193, 9, 0x02, -1, 0, 0, 0},
 };
 
 // The keys of one module type, in the order of its data block.
@@ -68,7 +64,8 @@ std::vector<DisplayKey> KeysOf(uint16_t type, int cells)
     auto byteKeys = [&](const char* group, int offset, const std::vector<int>& indexes) {
         for (std::size_t j = 0; j < indexes.size(); ++j)
             if (indexes[j] >= 0)
-                keys.push_back(ModuleBit(type, group, static_cast<int>(j) + 1, offset, static_cast<int>(j), indexes[j]));
+                keys.push_back(
+                    ModuleBit(type, group, static_cast<int>(j) + 1, offset, static_cast<int>(j), indexes[j]));
     };
     auto routing = [&](int offset) {
         for (int c = 1; c <= cells; ++c) {
@@ -159,10 +156,13 @@ void KeyPool::AddModules(const ModelInfo& model)
     for (const displaysim::DisplayModule& m : display.Modules()) {
         for (const TypeKeys& t : kTypes) {
             if (t.type != m.type) continue;
-            ModuleLayout layout{t.type, t.dataLength, t.keyFlags, t.stepOffset, t.stepCounters, t.stepBase,
+            ModuleLayout layout{t.type,           t.dataLength,
+                                t.keyFlags,       t.stepOffset,
+                                t.stepCounters,   t.stepBase,
                                 t.stepPerCounter, std::vector<uint8_t>(static_cast<std::size_t>(t.dataLength), 0)};
             for (DisplayKey& key : KeysOf(t.type, m.cells)) {
-                if (key.pressedWhenClear) layout.idle[static_cast<std::size_t>(key.offset)] |= static_cast<uint8_t>(1u << key.bit);
+                if (key.pressedWhenClear)
+                    layout.idle[static_cast<std::size_t>(key.offset)] |= static_cast<uint8_t>(1u << key.bit);
                 AddHostKey(std::move(key));
             }
             for (int counter = 0; counter < t.stepCounters; ++counter) {

@@ -13,10 +13,10 @@
 struct ModuleLayout {
     uint16_t type;
     int dataLength;
-    uint8_t keyFlags;          // flag bits of every key group of the type
-    int stepOffset;            // first step counter, -1 for none
+    uint8_t keyFlags; // flag bits of every key group of the type
+    int stepOffset;   // first step counter, -1 for none
     int stepCounters;
-    int stepBaseIndex;         // index of counter 0 counting up; +1 down; +3 per counter
+    int stepBaseIndex; // index of counter 0 counting up; +1 down; +3 per counter
     int stepIndexPerCounter;
     std::vector<uint8_t> idle; // the data block with no key down, flags byte first (0)
 };
@@ -45,6 +45,6 @@ private:
     std::vector<DisplayKey> hostKeys;
     std::vector<DisplayKey> brailleKeys;
     std::vector<ModuleLayout> modules;
-    std::vector<int> stepIndexes;  // what the step counters press
+    std::vector<int> stepIndexes; // what the step counters press
     int routingCells = 0;
 };

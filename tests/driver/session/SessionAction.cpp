@@ -22,7 +22,8 @@ std::string SessionAction::Text() const
                                                         : "[" + displaysim::HexBytes(step.stray) + "]";
             text += " " + what + " " + std::to_string(step.pauseMs) + "ms";
         }
-        if (!otherThread.empty()) text += " | other thread: " + (otherThread == "sleep" ? std::string("BrlSleep 1, 0") : "BrlDisplay");
+        if (!otherThread.empty())
+            text += " | other thread: " + (otherThread == "sleep" ? std::string("BrlSleep 1, 0") : "BrlDisplay");
         return text;
     }
     case Kind::Steps:

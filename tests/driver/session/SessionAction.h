@@ -17,20 +17,20 @@ struct KeyStep {
 
 struct SessionAction {
     enum class Kind {
-        Host,           // `line` to the stand-in; its answer starts with `expect`
+        Host, // `line` to the stand-in; its answer starts with `expect`
         Unplug,
         Plug,
-        Keys,           // `keys` pressed and let go in this order
-        Steps,          // `count` steps of step counter `counter` of module `module`
-        RoutingByte,    // 1B 27 `cell`, then 1B 27 00
-        ModulePresent,  // module `module` plugged in (`present`) or pulled out
-        Stray,          // `bytes` as they are
-        Wait,           // `ms` of nothing
+        Keys,          // `keys` pressed and let go in this order
+        Steps,         // `count` steps of step counter `counter` of module `module`
+        RoutingByte,   // 1B 27 `cell`, then 1B 27 00
+        ModulePresent, // module `module` plugged in (`present`) or pulled out
+        Stray,         // `bytes` as they are
+        Wait,          // `ms` of nothing
     };
     Kind kind = Kind::Wait;
     std::string line;
-    std::string expect;               // Host: the answer's start
-    std::vector<std::string> accept;  // Host: the whole answers that are right; empty: any
+    std::string expect;              // Host: the answer's start
+    std::vector<std::string> accept; // Host: the whole answers that are right; empty: any
     std::vector<KeyStep> keys;
     // Keys: "sleep" (BrlSleep 1, then 0) or "display" (BrlDisplay) from another thread of the
     // host right after the last key, racing the keys' way through the driver.

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <set>
 #include <stdexcept>
 
 #include "BrailleKeyboardModel.h"
 #include "ChordCode.h"
+#include "DecodedFrame.h"
 #include "ModularDisplay.h"
 #include "SessionRandom.h"
 
@@ -16,17 +16,6 @@ namespace {
 constexpr const char* kPortText = "COM1:9600,n,8,1";
 // Bytes that no frame of either protocol starts with or is named by.
 const std::vector<uint8_t> kNoise = {0x00, 0x03, 0x30, 0x55, 0xAA, 0xFE};
-
-std::string Hex(const std::vector<uint8_t>& bytes)
-{
-    std::string text;
-    char byte[4];
-    for (uint8_t b : bytes) {
-        std::snprintf(byte, sizeof byte, "%s%02X", text.empty() ? "" : " ", b);
-        text += byte;
-    }
-    return text;
-}
 
 SessionAction Host(const std::string& line, const std::string& expect, std::vector<std::string> accept = {})
 {
@@ -47,8 +36,7 @@ SessionAction Simple(SessionAction::Kind kind)
 
 class Planner {
 public:
-    Planner(const ModelInfo& model, uint64_t seed)
-        : model(model), random(seed), pool(model, model.brailleKeyboard)
+    Planner(const ModelInfo& model, uint64_t seed) : model(model), random(seed), pool(model, model.brailleKeyboard)
     {
         plan.model = model.name;
         plan.seed = seed;
@@ -56,7 +44,6 @@ public:
         plan.initLine = std::string("init ") + kPortText;
         plan.initAnswer = "BrlInit " + std::to_string(model.textCells + 256 * model.statusCells);
         state.keyhook = plan.brailleKeyboard ? 1 : 0;
-        for (const ModuleLayout& m : pool.Modules()) blocks[m.type] = m.idle;
     }
 
     SessionPlan Make()
@@ -86,44 +73,110 @@ private:
 
     void AddRandom()
     {
-        enum Kind { Display, Burst, Status, Clear, Refresh, Sleep, Power, Cable, Run, InitAgain, TimerToggle, TimerCall,
-                    Threads, Keys, Braille, Route27, Steps, Module, Stray, Wait, CallbackToggle, HookToggle };
+        enum Kind {
+            Display,
+            Burst,
+            Status,
+            Clear,
+            Refresh,
+            Sleep,
+            Power,
+            Cable,
+            Run,
+            InitAgain,
+            TimerToggle,
+            TimerCall,
+            Threads,
+            Keys,
+            Braille,
+            Route27,
+            Steps,
+            Module,
+            Stray,
+            Wait,
+            CallbackToggle,
+            HookToggle
+        };
         const bool polled = model.generation != Generation::ReaderThread;
-        const std::vector<int> weights = {
-            14, 4, model.statusCells > 0 ? 4 : 0, 2, 2, 6, 5, 5, 3, state.running ? 1 : 0, polled ? 2 : 0, 1,
-            2, 14, plan.brailleKeyboard ? 6 : 0, Modular() ? 0 : 2, Modular() ? 2 : 0, Modular() ? 6 : 0, 4, 8,
-            1, plan.brailleKeyboard ? 1 : 0};
+        const std::vector<int> weights = {14,
+                                          4,
+                                          model.statusCells > 0 ? 4 : 0,
+                                          2,
+                                          2,
+                                          6,
+                                          5,
+                                          5,
+                                          3,
+                                          state.running ? 1 : 0,
+                                          polled ? 2 : 0,
+                                          1,
+                                          2,
+                                          14,
+                                          plan.brailleKeyboard ? 6 : 0,
+                                          Modular() ? 0 : 2,
+                                          Modular() ? 2 : 0,
+                                          Modular() ? 6 : 0,
+                                          4,
+                                          8,
+                                          1,
+                                          plan.brailleKeyboard ? 1 : 0};
         switch (static_cast<Kind>(random.Weighted(weights))) {
-        case Display: Add(DisplayCall("display", model.textCells)); break;
-        case Burst:  // a screen reader that writes while the user reads on
+        case Display:
+            Add(DisplayCall("display", model.textCells));
+            break;
+        case Burst: // a screen reader that writes while the user reads on
             for (int n = random.Between(2, 7); n > 0; --n) Add(DisplayCall("display", model.textCells));
             break;
-        case Status: Add(DisplayCall("status", model.statusCells)); break;
-        case Clear: Add(Host("clear", "BrlClear ", {"BrlClear 0", "BrlClear 1"})); break;
-        case Refresh: Add(Host("refresh", "BrlRefresh ", {"BrlRefresh 0", "BrlRefresh 1"})); break;
+        case Status:
+            Add(DisplayCall("status", model.statusCells));
+            break;
+        case Clear:
+            Add(Host("clear", "BrlClear ", {"BrlClear 0", "BrlClear 1"}));
+            break;
+        case Refresh:
+            Add(Host("refresh", "BrlRefresh ", {"BrlRefresh 0", "BrlRefresh 1"}));
+            break;
         case Sleep: {
             const bool sleep = state.asleep ? random.Chance(20) : random.Chance(80);
             Add(Host(sleep ? "sleep 1" : "sleep 0", "BrlSleep", {"BrlSleep 1"}));
             break;
         }
-        case Power: Add(PowerEvent(random.Pick(std::vector<int>{0, 0, 0, 4, 4, 4, 2, 7, 7, 7, 6}))); break;
-        case Cable: Add(Simple(state.plugged ? SessionAction::Kind::Unplug : SessionAction::Kind::Plug)); break;
-        case Run: Add(state.running ? Terminate() : Init()); break;
-        case InitAgain: Add(Init()); break;
-        case TimerToggle: Add(TimerEvery(state.timer ? 0 : 20)); break;
-        case TimerCall: Add(Host("timer", "BrlTimer", {"BrlTimer"})); break;
-        case Threads: Add(Host("threads", "threads ")); break;
+        case Power:
+            Add(PowerEvent(random.Pick(std::vector<int>{0, 0, 0, 4, 4, 4, 2, 7, 7, 7, 6})));
+            break;
+        case Cable:
+            Add(Simple(state.plugged ? SessionAction::Kind::Unplug : SessionAction::Kind::Plug));
+            break;
+        case Run:
+            Add(state.running ? Terminate() : Init());
+            break;
+        case InitAgain:
+            Add(Init());
+            break;
+        case TimerToggle:
+            Add(TimerEvery(state.timer ? 0 : 20));
+            break;
+        case TimerCall:
+            Add(Host("timer", "BrlTimer", {"BrlTimer"}));
+            break;
+        case Threads:
+            Add(Host("threads", "threads "));
+            break;
         case Keys:
             if (!AvailableKeys().empty()) Add(HostChord(random.Between(1, 3), random.Chance(25)));
             break;
-        case Braille: Add(BrailleChord()); break;
+        case Braille:
+            Add(BrailleChord());
+            break;
         case Route27: {
             SessionAction action = Simple(SessionAction::Kind::RoutingByte);
             action.cell = random.Between(1, model.textCells);
             Add(action);
             break;
         }
-        case Steps: AddSteps(); break;
+        case Steps:
+            AddSteps();
+            break;
         case Module: {
             const ModuleLayout& m = random.Pick(pool.Modules());
             SessionAction action = Simple(SessionAction::Kind::ModulePresent);
@@ -141,7 +194,9 @@ private:
         case Wait: {
             SessionAction action = Simple(SessionAction::Kind::Wait);
             const int range = random.Between(1, 10);
-            action.ms = range <= 4 ? random.Between(20, 150) : range <= 8 ? random.Between(150, 600) : random.Between(600, 1500);
+            action.ms = range <= 4   ? random.Between(20, 150)
+                        : range <= 8 ? random.Between(150, 600)
+                                     : random.Between(600, 1500);
             Add(action);
             break;
         }
@@ -167,7 +222,7 @@ private:
         }
         (command == "status" ? lastStatus : lastText) = values;
         const std::string answer = command == "status" ? "BrlDisplayStatus" : "BrlDisplay";
-        return Host(command + " " + Hex(values), answer + " ", {answer + " 0", answer + " 1"});
+        return Host(command + " " + displaysim::HexBytes(values), answer + " ", {answer + " 0", answer + " 1"});
     }
 
     SessionAction PowerEvent(int event) const
@@ -189,7 +244,8 @@ private:
     {
         std::vector<DisplayKey> keys;
         for (const DisplayKey& key : pool.HostKeys())
-            if (key.kind != DisplayKey::Kind::ModuleBit || state.absentModules.count(key.module) == 0) keys.push_back(key);
+            if (key.kind != DisplayKey::Kind::ModuleBit || state.absentModules.count(key.module) == 0)
+                keys.push_back(key);
         return keys;
     }
 
@@ -200,7 +256,8 @@ private:
         SessionAction action = Simple(SessionAction::Kind::Keys);
         for (const DisplayKey& key : keys) action.keys.push_back({key, true, random.Between(5, 30), {}});
         action.keys.back().pauseMs = random.Between(5, 100);
-        if (strayInside) action.keys.push_back({DisplayKey{}, true, random.Between(5, 30), Modular() ? ModuleStray() : SornStray()});
+        if (strayInside)
+            action.keys.push_back({DisplayKey{}, true, random.Between(5, 30), Modular() ? ModuleStray() : SornStray()});
         for (std::size_t i = keys.size(); i > 1; --i)
             std::swap(keys[i - 1], keys[static_cast<std::size_t>(random.Between(0, static_cast<int>(i) - 1))]);
         for (const DisplayKey& key : keys) action.keys.push_back({key, false, random.Between(5, 30), {}});
@@ -272,13 +329,13 @@ private:
     {
         std::vector<uint8_t> bytes;
         switch (random.Between(0, 3)) {
-        case 0: {  // a frame that is thrown away, then bytes outside any frame
+        case 0: { // a frame that is thrown away, then bytes outside any frame
             bytes = {0x1B, 0x7F, 0x00};
             const std::vector<uint8_t> noise = Noise(random.Between(1, 6));
             bytes.insert(bytes.end(), noise.begin(), noise.end());
             break;
         }
-        case 1: {  // a long frame whose payload holds a data byte 1B (doubled), not last
+        case 1: { // a long frame whose payload holds a data byte 1B (doubled), not last
             const std::vector<std::pair<uint8_t, int>> longFrames = {{0x42, 16}, {0x84, 16}, {0x8A, 8}, {0x8C, 16}};
             const auto& frame = random.Pick(longFrames);
             std::vector<uint8_t> data = Noise(frame.second);
@@ -290,10 +347,10 @@ private:
             }
             break;
         }
-        case 2:  // identifiers no display sends
+        case 2: // identifiers no display sends
             bytes = {0x1B, random.Pick(std::vector<uint8_t>{0x00, 0x55, 0xAA})};
             break;
-        default: {  // messages the driver reads and ignores
+        default: { // messages the driver reads and ignores
             const std::vector<std::vector<uint8_t>> ignored = {
                 {0x1B, 0x26, 0x05, 0x02}, {0x1B, 0x0B, 0x41, 0x42, 0x0D}, {0x1B, 0x21, 0x01, 0, 0, 0, 0x02, 0, 0, 0}};
             bytes = random.Pick(ignored);
@@ -312,29 +369,30 @@ private:
         };
         switch (random.Between(0, 5)) {
         case 0:
-            return {0x1B, 0x52};  // a block nobody knows
+            return {0x1B, 0x52}; // a block nobody knows
         case 1:
-            return {0x1B, 0x40, static_cast<uint8_t>(random.Between(1, 9))};  // a device error
-        case 2: {  // data of a module this display does not have
+            return {0x1B, 0x40, static_cast<uint8_t>(random.Between(1, 9))}; // a device error
+        case 2: { // data of a module this display does not have
             std::vector<uint8_t> p = payload(pool.Layout(0x4192) ? 0x4191 : 0x4192, 0x0777);
             const std::vector<uint8_t> data = {0x02, 0, 0, 0x01, 0, 0, 0, 0, 0, 0};
             p.insert(p.end(), data.begin(), data.end());
             return displaysim::ModularDisplay::Block(0x51, p);
         }
-        case 3: {  // a block of the wrong length for its module
+        case 3: { // a block of the wrong length for its module
             const displaysim::ModularDisplay display(model.textCells);
             const displaysim::DisplayModule* module = display.Find(present.type);
             std::vector<uint8_t> p = payload(present.type, module ? module->serial : 0);
-            std::vector<uint8_t> data = blocks[present.type];
+            std::vector<uint8_t> data = present.idle;
             data.push_back(0);
             data[0] = present.keyFlags;
             p.insert(p.end(), data.begin(), data.end());
             return displaysim::ModularDisplay::Block(0x51, p);
         }
-        case 4:  // a module of a type the driver does not know comes or goes
+        case 4: // a module of a type the driver does not know comes or goes
             return displaysim::ModularDisplay::InfoBlock(0x4199, 0x0999, random.Chance(60) ? 1 : 0);
-        default:  // a block cut short by an escape
-            return {0x1B, 0x51, 0x0A, static_cast<uint8_t>(present.type), static_cast<uint8_t>(present.type >> 8), 0x1B, 0x00};
+        default: // a block cut short by an escape
+            return {0x1B, 0x51, 0x0A, static_cast<uint8_t>(present.type), static_cast<uint8_t>(present.type >> 8),
+                    0x1B, 0x00};
         }
     }
 
@@ -371,14 +429,15 @@ private:
         plan.finalStatus.assign(static_cast<std::size_t>(model.statusCells), 0);
         for (uint8_t& v : plan.finalStatus) v = static_cast<uint8_t>(random.Between(1, 255));
         if (model.statusCells > 0)
-            plan.finalImage.push_back(
-                Host("status " + Hex(plan.finalStatus), "BrlDisplayStatus ", {"BrlDisplayStatus 0", "BrlDisplayStatus 1"}));
+            plan.finalImage.push_back(Host("status " + displaysim::HexBytes(plan.finalStatus), "BrlDisplayStatus ",
+                                           {"BrlDisplayStatus 0", "BrlDisplayStatus 1"}));
         const int writes = state.oldLine ? 7 : 1;
         for (int w = 0; w < writes; ++w) {
             plan.finalText.assign(static_cast<std::size_t>(model.textCells), 0);
             for (uint8_t& v : plan.finalText) v = static_cast<uint8_t>(random.Between(1, 255));
-            plan.finalText[0] = static_cast<uint8_t>(0xC0 + w);  // each write differs from the one before
-            plan.finalImage.push_back(Host("display " + Hex(plan.finalText), "BrlDisplay ", {"BrlDisplay 0", "BrlDisplay 1"}));
+            plan.finalText[0] = static_cast<uint8_t>(0xC0 + w); // each write differs from the one before
+            plan.finalImage.push_back(Host("display " + displaysim::HexBytes(plan.finalText), "BrlDisplay ",
+                                           {"BrlDisplay 0", "BrlDisplay 1"}));
         }
     }
 
@@ -451,13 +510,15 @@ private:
     KeyPool pool;
     SessionPlan plan;
     SessionState state;
-    std::map<uint16_t, std::vector<uint8_t>> blocks;  // idle data blocks, for stray ones
     std::vector<uint8_t> lastText, lastStatus;
 };
 
 } // namespace
 
-SessionPlan SessionPlan::Make(const ModelInfo& model, uint64_t seed) { return Planner(model, seed).Make(); }
+SessionPlan SessionPlan::Make(const ModelInfo& model, uint64_t seed)
+{
+    return Planner(model, seed).Make();
+}
 
 std::string SessionPlan::Trace() const
 {

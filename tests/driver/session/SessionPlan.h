@@ -15,22 +15,22 @@
 
 struct SessionProbe {
     SessionAction action;
-    std::vector<std::string> keyLines;  // the key callbacks, in order
-    std::vector<std::string> typed;     // the keyboard hook's lines, in order
+    std::vector<std::string> keyLines; // the key callbacks, in order
+    std::vector<std::string> typed;    // the keyboard hook's lines, in order
 };
 
 struct SessionPlan {
     std::string model;
     uint64_t seed = 0;
-    bool brailleKeyboard = false;  // key definitions beside the driver
-    std::string initLine;          // BrlInit of every run, with its answer
+    bool brailleKeyboard = false; // key definitions beside the driver
+    std::string initLine;         // BrlInit of every run, with its answer
     std::string initAnswer;
     std::vector<SessionAction> actions;
-    std::vector<SessionAction> beforeIdle;  // the host calls BrlTimer again, if it had stopped
+    std::vector<SessionAction> beforeIdle; // the host calls BrlTimer again, if it had stopped
     std::vector<SessionAction> restore;
-    std::vector<SessionAction> finalImage;  // host calls; the display is to show what they give
-    std::vector<uint8_t> finalText;         // all text cells
-    std::vector<uint8_t> finalStatus;       // all status cells
+    std::vector<SessionAction> finalImage; // host calls; the display is to show what they give
+    std::vector<uint8_t> finalText;        // all text cells
+    std::vector<uint8_t> finalStatus;      // all status cells
     std::vector<SessionProbe> probes;
 
     static SessionPlan Make(const ModelInfo& model, uint64_t seed);

@@ -20,8 +20,10 @@ public:
     // lo to hi, both included.
     int Between(int lo, int hi) { return lo + static_cast<int>(Next() % static_cast<uint64_t>(hi - lo + 1)); }
     bool Chance(int percent) { return Between(1, 100) <= percent; }
-    template <typename T>
-    const T& Pick(const std::vector<T>& items) { return items[static_cast<std::size_t>(Between(0, static_cast<int>(items.size()) - 1))]; }
+    template <typename T> const T& Pick(const std::vector<T>& items)
+    {
+        return items[static_cast<std::size_t>(Between(0, static_cast<int>(items.size()) - 1))];
+    }
     // Index by weight; weights of 0 are never picked. At least one weight must be above 0.
     std::size_t Weighted(const std::vector<int>& weights)
     {

@@ -20,7 +20,7 @@ void SessionState::Apply(const SessionAction& action)
         return;
     case SessionAction::Kind::Keys:
         if (action.otherThread == "sleep" && running) {
-            if (!asleep) oldLine = false;  // the port closes, and opens again
+            if (!asleep) oldLine = false; // the port closes, and opens again
             asleep = false;
         }
         return;
@@ -43,7 +43,7 @@ void SessionState::Apply(const SessionAction& action)
         asleep = false;
         oldLine = false;
     } else if (command == "sleep" && running) {
-        if (value != 0 && !asleep) oldLine = false;  // the port closes
+        if (value != 0 && !asleep) oldLine = false; // the port closes
         asleep = value != 0;
     } else if (command == "power" && running) {
         if (value == 0 || value == 4) {

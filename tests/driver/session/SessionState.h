@@ -10,14 +10,14 @@
 #include "SessionAction.h"
 
 struct SessionState {
-    bool running = true;     // between BrlInit and BrlTerminate
-    bool asleep = false;     // BrlSleep(1) in this run
-    bool suspended = false;  // the last power event was a suspend (or its query)
+    bool running = true;    // between BrlInit and BrlTerminate
+    bool asleep = false;    // BrlSleep(1) in this run
+    bool suspended = false; // the last power event was a suspend (or its query)
     bool plugged = true;
     // Plugged in again while the driver had the old line open: until its port closes, only
     // failed sends tell it (six in a row).
     bool oldLine = false;
-    bool timer = true;        // the host calls BrlTimer every 20 ms
+    bool timer = true; // the host calls BrlTimer every 20 ms
     bool callbackDisplays = false;
     int keyhook = 0;
     std::set<uint16_t> absentModules;

@@ -40,24 +40,31 @@ std::string Lines(const std::vector<std::string>& lines)
     return lines.empty() ? " (none)" : text;
 }
 
-long Ms(Clock::duration d) { return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); }
+long Ms(Clock::duration d)
+{
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
 
 } // namespace
 
 WineSession::WineSession(const SessionPlan& plan, const ModelInfo& model, std::string folder, std::string portLink)
-    : plan(plan), model(model), pool(model, plan.brailleKeyboard), folder(std::move(folder)), portLink(std::move(portLink))
+    : plan(plan), model(model), pool(model, plan.brailleKeyboard), folder(std::move(folder)),
+      portLink(std::move(portLink))
 {
     const char* build = std::getenv("WINDOWS_BUILD");
     if (build != nullptr && std::string(build) == "win32") slowness = 3;
     for (const ModuleLayout& m : pool.Modules()) moduleBlocks[m.type] = m.idle;
 }
 
-WineSession::~WineSession() { host.Kill(); }
+WineSession::~WineSession()
+{
+    host.Kill();
+}
 
 SessionOutcome WineSession::Run()
 {
     const Clock::time_point started = Clock::now();
-    std::vector<long> phaseMs;  // when each part ended
+    std::vector<long> phaseMs; // when each part ended
     auto phase = [&](bool ok) {
         phaseMs.push_back(Ms(Clock::now() - started));
         return ok;
@@ -71,12 +78,13 @@ SessionOutcome WineSession::Run()
     std::string times;
     for (long ms : phaseMs) times += (times.empty() ? "" : "/") + std::to_string(ms);
     char summary[384];
-    std::snprintf(summary, sizeof summary,
-                  "%s seed %llu: %zu steps; image %ld ms after %zu writes; idle log +%zu B, %zu frames; settled +%zu B, "
-                  "%zu frames; threads %u..%u; %zu key callbacks; parts end at %s ms",
-                  plan.model.c_str(), static_cast<unsigned long long>(plan.seed), plan.actions.size(), imageMs,
-                  plan.finalImage.size(), idleLog, idleFrames, settledLog, settledFrames, baseThreads, mostThreads,
-                  keyLines.size(), times.c_str());
+    std::snprintf(
+        summary, sizeof summary,
+        "%s seed %llu: %zu steps; image %ld ms after %zu writes; idle log +%zu B, %zu frames; settled +%zu B, "
+        "%zu frames; threads %u..%u; %zu key callbacks; parts end at %s ms",
+        plan.model.c_str(), static_cast<unsigned long long>(plan.seed), plan.actions.size(), imageMs,
+        plan.finalImage.size(), idleLog, idleFrames, settledLog, settledFrames, baseThreads, mostThreads,
+        keyLines.size(), times.c_str());
     SessionOutcome outcome;
     outcome.summary = summary;
     if (!failure.empty()) {
@@ -89,7 +97,8 @@ SessionOutcome WineSession::Run()
         std::ifstream in(folder + "/brldrv.log", std::ios::binary);
         std::ostringstream log;
         log << in.rdbuf();
-        outcome.details = "end of the stand-in's output:\n" + transcript + "end of brldrv.log:\n" + Tail(log.str(), 3000);
+        outcome.details =
+            "end of the stand-in's output:\n" + transcript + "end of brldrv.log:\n" + Tail(log.str(), 3000);
     }
     return outcome;
 }
@@ -156,7 +165,8 @@ bool WineSession::Start()
         dll = copy;
     }
     display = std::make_unique<displaysim::DisplaySimulator>(displaysim::DisplayConfig::ForModel(model.name, portLink));
-    if (!host.Start({"--timer", "20", HostStubProcess::WinePath(dll)}, folder + "/wine-stderr.log", folder + "/hoststub.exe"))
+    if (!host.Start({"--timer", "20", HostStubProcess::WinePath(dll)}, folder + "/wine-stderr.log",
+                    folder + "/hoststub.exe"))
         return Fail("the stand-in did not start: " + host.Error());
     if (host.Expect("load", Scaled(20000)) != "load ok") return Fail("the driver did not load");
     if (plan.brailleKeyboard) {
@@ -278,7 +288,8 @@ bool WineSession::SendModuleBlock(uint16_t type, int stepCounter, int steps)
     data[0] = layout->keyFlags;
     if (steps != 0) {
         data[0] |= 0x01;
-        data[static_cast<std::size_t>(layout->stepOffset + stepCounter)] = static_cast<uint8_t>(static_cast<int8_t>(steps));
+        data[static_cast<std::size_t>(layout->stepOffset + stepCounter)] =
+            static_cast<uint8_t>(static_cast<int8_t>(steps));
     }
     display->SendModuleData(type, data);
     return true;
@@ -377,7 +388,8 @@ bool WineSession::IdleWindows(int windows, std::size_t& logGrowth, std::size_t& 
         logGrowth = std::min(logGrowth, LogSize() - log);
         frames = std::min(frames, frameCount() - sent);
     }
-    if (logGrowth > kIdleLogBytes) return Fail("the log grew by " + std::to_string(logGrowth) + " bytes in an idle second");
+    if (logGrowth > kIdleLogBytes)
+        return Fail("the log grew by " + std::to_string(logGrowth) + " bytes in an idle second");
     if (frames > kIdleFrames) return Fail("the driver sent " + std::to_string(frames) + " frames in an idle second");
     return true;
 }
@@ -417,13 +429,15 @@ bool WineSession::Probe(const SessionProbe& probe, std::size_t number)
     const std::size_t typedBefore = typedLines.size();
     if (!Execute(probe.action)) return false;
     const Clock::time_point deadline = Clock::now() + Scaled(4000);
-    while ((keyLines.size() - keysBefore < probe.keyLines.size() || typedLines.size() - typedBefore < probe.typed.size()) &&
+    while ((keyLines.size() - keysBefore < probe.keyLines.size() ||
+            typedLines.size() - typedBefore < probe.typed.size()) &&
            Clock::now() < deadline)
         if (!Drain(Millis(20))) return false;
     // Anything more would be a chord reported twice.
     if (!Drain(Millis(300))) return false;
     const std::vector<std::string> keys(keyLines.begin() + static_cast<std::ptrdiff_t>(keysBefore), keyLines.end());
-    const std::vector<std::string> typed(typedLines.begin() + static_cast<std::ptrdiff_t>(typedBefore), typedLines.end());
+    const std::vector<std::string> typed(typedLines.begin() + static_cast<std::ptrdiff_t>(typedBefore),
+                                         typedLines.end());
     if (keys != probe.keyLines) return Fail("key callbacks" + Lines(keys) + "\n    instead of" + Lines(probe.keyLines));
     if (typed != probe.typed) return Fail("keys typed" + Lines(typed) + "\n    instead of" + Lines(probe.typed));
     return true;

@@ -24,9 +24,9 @@
 
 struct SessionOutcome {
     bool passed = true;
-    std::string failure;  // the first invariant broken, with what was seen
-    std::string summary;  // one line of figures
-    std::string details;  // on failure: the end of the stand-in's output and of the log
+    std::string failure; // the first invariant broken, with what was seen
+    std::string summary; // one line of figures
+    std::string details; // on failure: the end of the stand-in's output and of the log
 };
 
 class WineSession {
@@ -78,17 +78,17 @@ private:
     std::string folder;
     std::string portLink;
     std::string dll;
-    int slowness = 1;  // the 32-bit build runs emulated
+    int slowness = 1; // the 32-bit build runs emulated
 
     std::unique_ptr<displaysim::DisplaySimulator> display;
     HostStubProcess host;
-    std::map<uint16_t, std::vector<uint8_t>> moduleBlocks;  // the keys held, as the display sends them
+    std::map<uint16_t, std::vector<uint8_t>> moduleBlocks; // the keys held, as the display sends them
 
-    std::vector<std::string> keyLines;    // every key callback so far
-    std::vector<std::string> typedLines;  // every key the hook saw
+    std::vector<std::string> keyLines;   // every key callback so far
+    std::vector<std::string> typedLines; // every key the hook saw
     bool otherThreadDone = false;
     std::string failure;
     unsigned baseThreads = 0;
     unsigned mostThreads = 0;
-    std::string step = "start";  // where the session is, for the failure
+    std::string step = "start"; // where the session is, for the failure
 };

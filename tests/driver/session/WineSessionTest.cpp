@@ -99,9 +99,11 @@ TEST_P(WineSessionTest, LeavesTheDisplayInUse)
         if (outcome.passed) continue;
         failed.push_back(seed);
         if (!Env("SESSION_KEEP_LOGS").empty()) {
-            const std::string kept = Env("SESSION_KEEP_LOGS") + "/" + model->name + "-" + build + "-" + std::to_string(seed) + ".log";
+            const std::string kept =
+                Env("SESSION_KEEP_LOGS") + "/" + model->name + "-" + build + "-" + std::to_string(seed) + ".log";
             std::error_code error;
-            std::filesystem::copy_file(sessionFolder + "/brldrv.log", kept, std::filesystem::copy_options::overwrite_existing, error);
+            std::filesystem::copy_file(sessionFolder + "/brldrv.log", kept,
+                                       std::filesystem::copy_options::overwrite_existing, error);
         }
         ADD_FAILURE() << model->name << " seed " << seed << " (" << build << "): " << outcome.failure
                       << "\nreplay: scripts/soak-sessions.sh --build " << build << " --model " << model->name
