@@ -167,8 +167,10 @@ void HostStub::StartOtherThread(const std::string& what)
 {
     AwaitOtherThread();
     otherCalls_ = what;
+    // The answer comes before the thread's own line ("... done").
+    output_.Line("other-thread " + what);
     otherThread_ = CreateThread(nullptr, 0, OtherThreadCalls, this, 0, nullptr);
-    output_.Line(otherThread_ ? "other-thread " + what : "error other-thread " + std::to_string(GetLastError()));
+    if (!otherThread_) output_.Line("error other-thread " + std::to_string(GetLastError()));
 }
 
 void HostStub::AwaitOtherThread()
