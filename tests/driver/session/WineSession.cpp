@@ -90,6 +90,9 @@ SessionOutcome WineSession::Run()
     if (!failure.empty()) {
         outcome.passed = false;
         outcome.failure = failure;
+        // A stand-in that ended by itself says how.
+        if (host.Running() && host.Expect("", Millis(0)).rfind("<end of output", 0) == 0)
+            outcome.failure += " (the stand-in ended with " + std::to_string(host.Close(Millis(2000))) + ")";
         std::string transcript;
         const std::vector<std::string>& lines = host.Transcript();
         for (std::size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i)
@@ -450,9 +453,10 @@ bool WineSession::ThreadsAtMost(unsigned most, const std::string& when)
     for (;;) {
         host.Send("threads");
         const std::string answer = host.Expect("threads ", Scaled(15000));
+        if (answer.rfind("threads ", 0) != 0) return Fail("\"threads\" " + when + " answered \"" + answer + "\"");
         threads = static_cast<unsigned>(std::strtoul(answer.c_str() + 8, nullptr, 10));
         mostThreads = std::max(mostThreads, threads);
-        if (answer.rfind("threads ", 0) == 0 && threads <= most) return Drain();
+        if (threads <= most) return Drain();
         if (Clock::now() >= deadline) break;
         if (!Drain(Millis(100))) return false;
     }
