@@ -158,7 +158,8 @@ bool WineSession::Perform(const std::vector<SessionAction>& actions, const std::
 bool WineSession::Start()
 {
     fs::copy_file(HostStubProcess::HostStubPath(), folder + "/hoststub.exe");
-    std::ofstream(folder + "/jfw.ini", std::ios::binary) << "[BrailleDisplays]\r\nBrlDrvLogging=1\r\n";
+    // With the byte log: a key lost shows whether the driver read its bytes.
+    std::ofstream(folder + "/jfw.ini", std::ios::binary) << "[BrailleDisplays]\r\nBrlDrvLogging=1\r\nBrlDrvByteLog=1\r\n";
     dll = HostStubProcess::DriverPath(model.name);
     if (plan.brailleKeyboard) {
         // Its own copy, with the key definitions beside it.
