@@ -61,12 +61,17 @@ public:
 class NoFiles : public FileSystem {
 public:
     bool LoadFile(const std::string&, std::string&, uint32_t&) override { return false; }
-    bool StoreFile(const std::string&, const std::string&, bool, uint32_t&) override { return false; }
     std::unique_ptr<OutputFile> CreateOutputFile(const std::string&) override { return nullptr; }
     bool FileExists(const std::string&) override { return false; }
-    bool HoldsData(const std::string&) override { return false; }
+    FileProperties Inspect(const std::string&) override { return FileProperties(); }
     bool MakeDirectory(const std::string&) override { return false; }
     bool ListFolder(const std::string&, std::vector<FolderItem>&) override { return false; }
+    std::string FinalPath(const std::string&) override { return std::string(); }
+    bool WriteNew(const std::string&, const std::string&, uint32_t&) override { return false; }
+    bool Overwrite(const std::string&, const std::string&, uint32_t&) override { return false; }
+    bool Replace(const std::string&, const std::string&, const std::string&, uint32_t&) override { return false; }
+    bool Move(const std::string&, const std::string&, bool, uint32_t&) override { return false; }
+    bool Remove(const std::string&) override { return false; }
 };
 
 class NoProfile : public ProfileStore {
@@ -90,7 +95,7 @@ std::string MergeNatively(const std::string& source, const std::string& dest, do
     NoProfile profile;
     NullOutput output;
     Reporter report(output);
-    MergeContext context{files, profile, report, std::string(), 1};
+    MergeContext context{files, profile, report, std::string(), 1, {}};
     const auto start = std::chrono::steady_clock::now();
     ClassTable src, dst;
     TextFile file;
@@ -99,7 +104,7 @@ std::string MergeNatively(const std::string& source, const std::string& dest, do
     ClassTableFormat::Load(file, dst);
     file.Assign(source);
     ClassTableFormat::Load(file, src);
-    ClassTableMerge(context).MergeTables(src, dst, "dest.ini");
+    ClassTableMerge(context).MergeTables(src, dst, "dest.ini", UINT32_MAX);
     std::string written = ClassTableFormat::Render(dst, ClassTableFormat::kDefaultMaxClassId);
     seconds = SecondsSince(start);
     return written;

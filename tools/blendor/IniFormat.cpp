@@ -17,6 +17,7 @@ IniEntry IniFormat::ParseLine(const std::string& line, const std::string& sectio
         while (valueStart < line.size() && TextTools::IsBlank(line[valueStart])) ++valueStart;
         entry.Key.assign(line, 0, keyEnd);
         entry.Value.assign(line, valueStart, std::string::npos);
+        entry.Equals = true;
     }
     return entry;
 }
@@ -27,6 +28,9 @@ void IniFormat::Load(TextFile& file, IniList& list)
     std::string line;
     std::string name;
     while (file.ReadLine(line)) {
+        // Only an empty first line gets here (the others vanish with the line ends before
+        // them); as an entry it would add a blank line at every rewrite.
+        if (line.empty()) continue;
         if (TextTools::IniSectionHeaderName(line, name)) {
             section = name;
             continue;
@@ -39,7 +43,7 @@ namespace {
 void RenderEntry(const IniEntry& entry, std::string& out)
 {
     out += entry.Key;
-    if (!entry.Value.empty()) {
+    if (entry.Equals || !entry.Value.empty()) {
         out += '=';
         out += entry.Value;
     }
@@ -47,9 +51,9 @@ void RenderEntry(const IniEntry& entry, std::string& out)
 }
 } // namespace
 
-std::string IniFormat::Render(const IniList& list)
+std::string IniFormat::Render(const IniList& list, bool mark)
 {
-    std::string out;
+    std::string out = mark ? TextFile::kMark : "";
     list.ForEach([&](const IniEntry& entry) {
         if (entry.Section.empty()) RenderEntry(entry, out);
     });

@@ -15,7 +15,8 @@ void TextFile::Assign(std::string bytes)
     ZeroCut = zero != std::string::npos;
     if (ZeroCut) bytes.resize(zero);
     Text = std::move(bytes);
-    Cursor = 0;
+    Mark = Text.compare(0, 3, kMark) == 0;
+    Cursor = Mark ? 3 : 0;
     Line = 0;
     PendingIncrement = 1;
     Reading = true;
@@ -57,4 +58,5 @@ void TextFile::Close()
     Text.shrink_to_fit();
     Cursor = 0;
     Reading = false;
+    Mark = false;
 }

@@ -4,7 +4,9 @@
 // numbers still match the physical lines of a CR LF file. A file with LF-only line ends
 // is one single line, unless LF is made a line end too (INI and rule files: read as one
 // line, the user's settings would vanish from a destination that is rewritten, and the
-// rules after the first would be dropped). A zero byte ends the text.
+// rules after the first would be dropped). A zero byte ends the text. A UTF-8 byte-order
+// mark at the start (as Notepad saves) is not part of the first line: it would hide a
+// section header there.
 
 #include <cstdint>
 #include <string>
@@ -19,12 +21,15 @@ public:
     void EndLinesAtLf(bool on) { LfEndsLines = on; }
     // True when a zero byte ended the text before the end of the file.
     bool CutAtZero() const { return ZeroCut; }
+    // True when the file began with a UTF-8 byte-order mark.
+    bool HadMark() const { return Mark; }
+    static constexpr const char* kMark = "\xEF\xBB\xBF";
 
     // The next line, whole, or at most capacity - 1 bytes of it (the rest is skipped).
     // False at the end of the text.
     bool ReadLine(std::string& line, size_t capacity = 0);
 
-    void Rewind() { Cursor = 0; }
+    void Rewind() { Cursor = Mark ? 3 : 0; }
     int LineNumber() const { return Line; }
     void Close();
 
@@ -36,4 +41,5 @@ private:
     bool Reading = false;
     bool LfEndsLines = false;
     bool ZeroCut = false;
+    bool Mark = false;
 };
