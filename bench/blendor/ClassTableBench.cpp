@@ -26,12 +26,15 @@
 
 namespace {
 
+// Room for every class of the merged table: a new ID above it would be reported.
+constexpr unsigned kMaxClassId = 100000;
+
 // Classes first, then their flags and sections, as a user's table might be laid out.
 std::string MakeTable(size_t classes, size_t firstId, size_t firstName, bool upper)
 {
     const char* flags[] = {"NoText", "EditWindow", "ToolBar", "NoCaret"};
     std::string lists[4];
-    std::string text = "[CLASSID]\r\nMAXCLASSID=500\r\n";
+    std::string text = "[CLASSID]\r\nMAXCLASSID=" + std::to_string(kMaxClassId) + "\r\n";
     std::string sections;
     for (size_t i = 0; i < classes; ++i) {
         const size_t id = firstId + i;
@@ -104,8 +107,8 @@ std::string MergeNatively(const std::string& source, const std::string& dest, do
     ClassTableFormat::Load(file, dst);
     file.Assign(source);
     ClassTableFormat::Load(file, src);
-    ClassTableMerge(context).MergeTables(src, dst, "dest.ini", UINT32_MAX);
-    std::string written = ClassTableFormat::Render(dst, ClassTableFormat::kDefaultMaxClassId);
+    ClassTableMerge(context).MergeTables(src, dst, "dest.ini", kMaxClassId);
+    std::string written = ClassTableFormat::Render(dst, kMaxClassId);
     seconds = SecondsSince(start);
     return written;
 }

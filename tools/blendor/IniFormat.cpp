@@ -24,6 +24,7 @@ IniEntry IniFormat::ParseLine(const std::string& line, const std::string& sectio
 
 void IniFormat::Load(TextFile& file, IniList& list)
 {
+    list.Reserve(list.Size() + file.LinesAhead());
     std::string section;
     std::string line;
     std::string name;
@@ -53,7 +54,11 @@ void RenderEntry(const IniEntry& entry, std::string& out)
 
 std::string IniFormat::Render(const IniList& list, bool mark)
 {
+    // Room for every line, headers counted generously, so the text is never copied to grow.
+    size_t size = 3;
+    list.ForEach([&](const IniEntry& entry) { size += entry.Section.size() + entry.Key.size() + entry.Value.size() + 8; });
     std::string out = mark ? TextFile::kMark : "";
+    out.reserve(size);
     list.ForEach([&](const IniEntry& entry) {
         if (entry.Section.empty()) RenderEntry(entry, out);
     });

@@ -53,5 +53,6 @@ private:
     SystemOutput& Output;
     std::unordered_map<const char*, LogFormat> AnsiFormats;
     std::unique_ptr<OutputFile> LogFile;
+    std::string LineBuffer;
     unsigned Errors = 0;
 };

@@ -60,3 +60,14 @@ void TextFile::Close()
     Reading = false;
     Mark = false;
 }
+
+size_t TextFile::LinesAhead() const
+{
+    size_t returns = 0;
+    size_t feeds = 0;
+    for (size_t i = Cursor; i < Text.size(); ++i) {
+        returns += Text[i] == '\r';
+        feeds += Text[i] == '\n';
+    }
+    return (returns > feeds ? returns : feeds) + 1;
+}

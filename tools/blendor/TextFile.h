@@ -30,6 +30,8 @@ public:
     bool ReadLine(std::string& line, size_t capacity = 0);
 
     void Rewind() { Cursor = Mark ? 3 : 0; }
+    // At least the number of lines left (CR LF counted once), for making room ahead.
+    size_t LinesAhead() const;
     int LineNumber() const { return Line; }
     void Close();
 
