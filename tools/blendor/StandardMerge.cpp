@@ -2,17 +2,31 @@
 
 #include <vector>
 
+#include "FileWriter.h"
 #include "IniFormat.h"
 #include "Messages.h"
 #include "RuleEngine.h"
 #include "RuleLine.h"
 #include "TextFile.h"
+#include "TextTools.h"
 
 namespace {
 // A name holding the wildcard itself (possible on a foreign file system) would expand forever.
 bool HoldsWildcard(const FolderItem& item)
 {
     return item.Name.find('*') != std::string::npos;
+}
+
+bool EndsWith(const std::string& name, const std::string& suffix)
+{
+    return name.size() >= suffix.size() && TextTools::EqualsNoCase(name.substr(name.size() - suffix.size()), suffix);
+}
+
+// The tool's own files beside a destination: a backup left by a run cut short may hold the
+// only whole copy of a file, and is no destination of its own.
+bool IsWritersFile(const FolderItem& item)
+{
+    return EndsWith(item.Name, FileWriter::kTemporarySuffix) || EndsWith(item.Name, FileWriter::kBackupSuffix);
 }
 } // namespace
 
@@ -120,7 +134,8 @@ StandardMerge::Result StandardMerge::ExpandFiles(const MergeLine& line, const Pa
     std::vector<FolderItem> items;
     if (!Context.Files.ListFolder(*line.Dest, items)) return NotDone;
     for (const FolderItem& item : items) {
-        if (item.ReadOnly || item.Hidden || item.System || item.Folder || HoldsWildcard(item)) continue;
+        if (item.ReadOnly || item.Hidden || item.System || item.Folder || HoldsWildcard(item) || IsWritersFile(item))
+            continue;
         RunExpanded(line, dest.Drive + dest.Directory + item.Name);
     }
     return Merged;
