@@ -1,5 +1,6 @@
 #include "IniModel.h"
 
+#include <functional>
 #include <tuple>
 
 namespace model {
@@ -120,6 +121,24 @@ std::vector<std::string> Parts(const std::string& value, size_t most)
     return parts;
 }
 
+// Every "key=value" line of the named section (letter case folded), its text from ';' on cut.
+void ForEachSetting(const std::vector<std::string>& lines, const std::string& sectionName,
+                    const std::function<void(const std::string& key, const std::string& value)>& visit)
+{
+    std::string section;
+    std::string name;
+    for (const std::string& line : lines) {
+        if (Header(line, name)) {
+            section = Fold(name);
+            continue;
+        }
+        if (section != sectionName) continue;
+        const std::string text = line.substr(0, line.find(';'));
+        const size_t equals = text.find('=');
+        if (equals != std::string::npos) visit(text.substr(0, equals), text.substr(equals + 1));
+    }
+}
+
 } // namespace
 
 std::string ClassLine::Folded() const
@@ -152,52 +171,31 @@ ClassFile ReadClassTable(const std::string& bytes)
         for (size_t i = 0; i < parts.size(); ++i) entry.Texts[i] = parts[i];
         file.Classes.push_back(entry);
     }
-    section.clear();
-    for (const std::string& line : lines) {
-        if (Header(line, name)) {
-            section = Fold(name);
-            continue;
-        }
-        if (section != "classinfo") continue;
-        const std::string text = line.substr(0, line.find(';'));
-        const size_t equals = text.find('=');
-        if (equals == std::string::npos) continue;
-        std::string flagName = text.substr(0, equals);
+    ForEachSetting(lines, "classinfo", [&](std::string flagName, const std::string& list) {
         while (!flagName.empty() && flagName.back() == ' ') flagName.pop_back();
         const Flag* flag = nullptr;
         for (const Flag& f : kFlags)
             if (Fold(f.Name) == Fold(flagName)) flag = &f;
-        if (!flag) continue;
-        size_t at = equals + 1;
-        while (at <= text.size()) {
-            size_t comma = text.find(',', at);
-            if (comma == std::string::npos) comma = text.size();
+        if (!flag) return;
+        size_t at = 0;
+        while (at <= list.size()) {
+            size_t comma = list.find(',', at);
+            if (comma == std::string::npos) comma = list.size();
             uint64_t id = 0;
-            if (Number(text.substr(at, comma - at), id)) file.Flags[id] |= flag->Value;
+            if (Number(list.substr(at, comma - at), id)) file.Flags[id] |= flag->Value;
             at = comma + 1;
         }
-    }
+    });
     return file;
 }
 
 std::vector<IndexEntry> ReadIndex(const std::string& bytes)
 {
     std::vector<IndexEntry> entries;
-    std::string section;
-    std::string name;
-    for (const std::string& line : Lines(bytes)) {
-        if (Header(line, name)) {
-            section = Fold(name);
-            continue;
-        }
-        if (section != "classid") continue;
-        const std::string text = line.substr(0, line.find(';'));
-        const size_t equals = text.find('=');
-        if (equals == std::string::npos) continue;
+    ForEachSetting(Lines(bytes), "classid", [&](const std::string& key, std::string value) {
         IndexEntry entry;
-        entry.Key = text.substr(0, equals);
+        entry.Key = key;
         if (!Number(entry.Key, entry.Id)) entry.Id = 0;
-        std::string value = text.substr(equals + 1);
         const size_t first = value.find_first_not_of(" \t");
         const size_t last = value.find_last_not_of(" \t");
         value = first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
@@ -208,7 +206,7 @@ std::vector<IndexEntry> ReadIndex(const std::string& bytes)
             entry.HasSecond = true;
         }
         entries.push_back(entry);
-    }
+    });
     return entries;
 }
 
