@@ -1,5 +1,7 @@
 #include "IniList.h"
 
+#include <new>
+
 #include "TextTools.h"
 
 namespace {
@@ -19,8 +21,14 @@ uint32_t IniList::KeyHash(const std::string& key)
     return hash <= kRemovedSlot ? hash + 2 : hash;
 }
 
+IniList::~IniList()
+{
+    Clear();
+}
+
 void IniList::Clear()
 {
+    for (uint32_t node = 0; node < NodeCount; ++node) At(node).~Node();
     Blocks.clear();
     NodeCount = 0;
     KeysIndexed = 0;
@@ -37,8 +45,11 @@ void IniList::Reserve(size_t entries)
 
 IniList::Section* IniList::FindSection(const std::string& section) const
 {
+    // Entries come section by section, spelled alike: the bytes as asked last time first.
+    if (LastSection && section == LastSectionAsked) return LastSection;
     bool same = LastSection && LastSectionName.size() == section.size();
     for (size_t i = 0; same && i < section.size(); ++i) same = LastSectionName[i] == TextTools::FoldAscii(section[i]);
+    LastSectionAsked = section;
     if (same) return LastSection;
     LastSectionName.assign(section.size(), '\0');
     for (size_t i = 0; i < section.size(); ++i) LastSectionName[i] = TextTools::FoldAscii(section[i]);
@@ -59,6 +70,7 @@ void IniList::ForgetSections()
 {
     LastSection = nullptr;
     LastSectionName.clear();
+    LastSectionAsked.clear();
 }
 
 const IniList::KeySlot* IniList::FindKey(const Section& section, const std::string& key) const
@@ -68,7 +80,7 @@ const IniList::KeySlot* IniList::FindKey(const Section& section, const std::stri
     const size_t mask = section.Keys.size() - 1;
     for (size_t i = hash & mask; section.Keys[i].Hash != kFreeSlot; i = (i + 1) & mask) {
         const KeySlot& slot = section.Keys[i];
-        if (slot.Hash == hash && TextTools::EqualsNoCase(At(slot.Keys.First).Entry.Key, key)) return &slot;
+        if (slot.Hash == hash && TextTools::EqualsNoCase(At(slot.Keys.First).Key, key)) return &slot;
     }
     return nullptr;
 }
@@ -116,7 +128,7 @@ IniList::KeySlot& IniList::KeySlotFor(Section& section, const std::string& key)
             if (!removed) removed = &slot;
             continue;
         }
-        if (slot.Hash == hash && TextTools::EqualsNoCase(At(slot.Keys.First).Entry.Key, key)) return slot;
+        if (slot.Hash == hash && TextTools::EqualsNoCase(At(slot.Keys.First).Key, key)) return slot;
     }
     KeySlot& slot = removed ? *removed : section.Keys[i];
     if (!removed) ++section.KeySlotsTaken;
@@ -134,7 +146,7 @@ void IniList::IndexKeys() const
 
 void IniList::IndexKey(uint32_t node, bool atFront)
 {
-    const IniEntry& entry = At(node).Entry;
+    const IniEntry& entry = At(node);
     Span& keys = KeySlotFor(SectionOf(entry.Section), entry.Key).Keys;
     if (atFront) {
         At(node).NextWithKey = keys.First;
@@ -151,10 +163,12 @@ void IniList::IndexKey(uint32_t node, bool atFront)
 
 uint32_t IniList::NewNode(uint32_t before, IniEntry entry)
 {
-    const uint32_t node = NodeCount++;
-    if ((node >> kBlockBits) == Blocks.size()) Blocks.emplace_back(new Node[size_t(1) << kBlockBits]);
+    const uint32_t node = NodeCount;
+    if ((node >> kBlockBits) == Blocks.size()) Blocks.emplace_back(new NodeStorage[size_t(1) << kBlockBits]);
     const uint32_t prev = before == kNone ? Tail : At(before).Prev;
-    At(node) = Node{std::move(entry), prev, before, kNone, kNone, kNone};
+    // Made in place: a block's memory is written once, when its nodes come.
+    new (&Blocks[node >> kBlockBits][node & ((1u << kBlockBits) - 1)]) Node(std::move(entry), prev, before);
+    ++NodeCount;
     if (prev != kNone)
         At(prev).Next = node;
     else
@@ -183,7 +197,7 @@ void IniList::Unlink(uint32_t node)
 
 void IniList::Index(uint32_t node, bool atFront)
 {
-    Span& chain = SectionOf(At(node).Entry.Section).Entries;
+    Span& chain = SectionOf(At(node).Section).Entries;
     Node& n = At(node);
     if (atFront) {
         n.NextInSection = chain.First;
@@ -235,7 +249,7 @@ void IniList::InsertIntoSection(IniEntry entry)
 IniEntry* IniList::FindFirst(const std::string& section, const std::string& key)
 {
     const KeySlot* slot = FindKey(section, key);
-    return slot ? &At(slot->Keys.First).Entry : nullptr;
+    return slot ? &At(slot->Keys.First) : nullptr;
 }
 
 bool IniList::Contains(const std::string& section, const std::string& key) const
@@ -245,14 +259,14 @@ bool IniList::Contains(const std::string& section, const std::string& key) const
 
 void IniList::ForEach(const std::function<void(const IniEntry&)>& visit) const
 {
-    for (uint32_t node = Head; node != kNone; node = At(node).Next) visit(At(node).Entry);
+    for (uint32_t node = Head; node != kNone; node = At(node).Next) visit(At(node));
 }
 
 void IniList::ForEachInSection(const std::string& section, const std::function<void(const IniEntry&)>& visit) const
 {
     const Section* found = FindSection(section);
     if (!found) return;
-    for (uint32_t node = found->Entries.First; node != kNone; node = At(node).NextInSection) visit(At(node).Entry);
+    for (uint32_t node = found->Entries.First; node != kNone; node = At(node).NextInSection) visit(At(node));
 }
 
 void IniList::ForEachWithKey(const std::string& section, const std::string& key,
@@ -260,7 +274,7 @@ void IniList::ForEachWithKey(const std::string& section, const std::string& key,
 {
     const KeySlot* slot = FindKey(section, key);
     if (!slot) return;
-    for (uint32_t node = slot->Keys.First; node != kNone; node = At(node).NextWithKey) visit(At(node).Entry);
+    for (uint32_t node = slot->Keys.First; node != kNone; node = At(node).NextWithKey) visit(At(node));
 }
 
 void IniList::RemoveSection(const std::string& section, const std::function<void(const IniEntry&)>& removed)
@@ -270,7 +284,7 @@ void IniList::RemoveSection(const std::string& section, const std::function<void
     if (!found) return;
     // Every entry of its keys lies in the section: its key table goes with it.
     for (uint32_t node = found->Entries.First; node != kNone; node = At(node).NextInSection) {
-        removed(At(node).Entry);
+        removed(At(node));
         Unlink(node);
     }
     Sections.erase(LastSectionName);

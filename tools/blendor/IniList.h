@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +27,7 @@
 class IniList {
 public:
     IniList() = default;
+    ~IniList();
     IniList(const IniList&) = delete;
     IniList& operator=(const IniList&) = delete;
 
@@ -56,8 +58,13 @@ public:
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
-    struct Node {
-        IniEntry Entry;
+    // Derived rather than holding the entry: the links then fill the entry's tail padding.
+    struct Node : IniEntry {
+        Node(IniEntry entry, uint32_t prev, uint32_t next)
+            : IniEntry(std::move(entry)), Prev(prev), Next(next), PrevInSection(kNone), NextInSection(kNone),
+              NextWithKey(kNone)
+        {
+        }
         uint32_t Prev;
         uint32_t Next;
         uint32_t PrevInSection;
@@ -98,10 +105,21 @@ private:
     void Unlink(uint32_t node);
 
     static constexpr uint32_t kBlockBits = 9;
-    Node& At(uint32_t node) { return Blocks[node >> kBlockBits][node & ((1u << kBlockBits) - 1)]; }
-    const Node& At(uint32_t node) const { return Blocks[node >> kBlockBits][node & ((1u << kBlockBits) - 1)]; }
+    // Room for a node, made only when the node comes.
+    struct NodeStorage {
+        alignas(Node) unsigned char Bytes[sizeof(Node)];
+    };
+    Node& At(uint32_t node)
+    {
+        return *std::launder(reinterpret_cast<Node*>(&Blocks[node >> kBlockBits][node & ((1u << kBlockBits) - 1)]));
+    }
+    const Node& At(uint32_t node) const
+    {
+        return *std::launder(
+            reinterpret_cast<const Node*>(&Blocks[node >> kBlockBits][node & ((1u << kBlockBits) - 1)]));
+    }
 
-    std::vector<std::unique_ptr<Node[]>> Blocks;
+    std::vector<std::unique_ptr<NodeStorage[]>> Blocks;
     uint32_t NodeCount = 0;   // made, removed ones included
     uint32_t KeysIndexed = 0; // the first so many nodes are in the key index
     uint32_t Head = kNone;
@@ -110,4 +128,5 @@ private:
     std::unordered_map<std::string, Section> Sections; // by folded name
     mutable Section* LastSection = nullptr;              // the section of LastSectionName
     mutable std::string LastSectionName;                 // folded
+    mutable std::string LastSectionAsked;                // as it was asked for
 };

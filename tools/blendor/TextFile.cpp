@@ -1,5 +1,7 @@
 #include "TextFile.h"
 
+#include <algorithm>
+
 bool TextFile::Open(FileSystem& files, const std::string& path, uint32_t& error)
 {
     Close();
@@ -63,11 +65,8 @@ void TextFile::Close()
 
 size_t TextFile::LinesAhead() const
 {
-    size_t returns = 0;
-    size_t feeds = 0;
-    for (size_t i = Cursor; i < Text.size(); ++i) {
-        returns += Text[i] == '\r';
-        feeds += Text[i] == '\n';
-    }
+    const auto begin = Text.begin() + static_cast<long>(Cursor);
+    const size_t returns = static_cast<size_t>(std::count(begin, Text.end(), '\r'));
+    const size_t feeds = static_cast<size_t>(std::count(begin, Text.end(), '\n'));
     return (returns > feeds ? returns : feeds) + 1;
 }
