@@ -420,7 +420,10 @@ TEST_F(BlendorRun, TheExitCodeSwitchTellsFailureFromSuccess)
     } cases[] = {
         {"without the switch, 0 after errors", {"ctl.txt"}, true, 0, nullptr},
         {"errors", {"ctl.txt", "/E"}, true, 1, "Zusammenfassung: 3 Zeilen bearbeitet, 3 Fehler, 2 Dateien geschrieben"},
-        {"no errors; a missing destination is none", {"ctl.txt", " /e", "/DX=1"}, false, 0,
+        {"no errors; a missing destination is none",
+         {"ctl.txt", " /e", "/DX=1"},
+         false,
+         0,
          "Zusammenfassung: 3 Zeilen bearbeitet, 0 Fehler, 3 Dateien geschrieben"},
     };
     for (const Case& c : cases) {

@@ -47,27 +47,54 @@ TEST(FileWriter, AFailedReplacementNeverLosesTheFile)
     auto replaceFails = [](uint32_t error) { return [error](MemoryFileSystem& f) { f.ReplaceFailure = error; }; };
     const WriteCase cases[] = {
         {"replaced", nothing, Outcome::Written, 0, "", {{kPath, kNew}}},
-        {"the old file could not be removed", replaceFails(MemoryFileSystem::kUnableToRemoveReplaced),
-         Outcome::Unchanged, 1175, "", {{kPath, kOld}}},
-        {"the new file could not be renamed", replaceFails(MemoryFileSystem::kUnableToMoveReplacement),
-         Outcome::Unchanged, 1176, "", {{kPath, kOld}}},
+        {"the old file could not be removed",
+         replaceFails(MemoryFileSystem::kUnableToRemoveReplaced),
+         Outcome::Unchanged,
+         1175,
+         "",
+         {{kPath, kOld}}},
+        {"the new file could not be renamed",
+         replaceFails(MemoryFileSystem::kUnableToMoveReplacement),
+         Outcome::Unchanged,
+         1176,
+         "",
+         {{kPath, kOld}}},
         {"the old file went to the backup name and is put back",
-         replaceFails(MemoryFileSystem::kUnableToMoveReplacement2), Outcome::Unchanged, 1177, "", {{kPath, kOld}}},
+         replaceFails(MemoryFileSystem::kUnableToMoveReplacement2),
+         Outcome::Unchanged,
+         1177,
+         "",
+         {{kPath, kOld}}},
         {"the old file cannot be put back: its place is said",
          [](MemoryFileSystem& f) {
              f.ReplaceFailure = MemoryFileSystem::kUnableToMoveReplacement2;
              f.FailMoves.insert(kPath);
          },
-         Outcome::Moved, 1177, kBackup, {{kBackup, kOld}}},
+         Outcome::Moved,
+         1177,
+         kBackup,
+         {{kBackup, kOld}}},
         {"refused", replaceFails(MemoryFileSystem::kAccessDenied), Outcome::Unchanged, 5, "", {{kPath, kOld}}},
         {"a volume without replacement: renamed over it", replaceFails(50), Outcome::Written, 0, "", {{kPath, kNew}}},
         {"the new contents cannot be written beside it",
-         [](MemoryFileSystem& f) { f.Unwritable.insert(kTemporary); }, Outcome::Unchanged, 5, "", {{kPath, kOld}}},
-        {"read-only", [](MemoryFileSystem& f) { f.ReadOnly.insert(kPath); }, Outcome::Unchanged, 5, "",
+         [](MemoryFileSystem& f) { f.Unwritable.insert(kTemporary); },
+         Outcome::Unchanged,
+         5,
+         "",
+         {{kPath, kOld}}},
+        {"read-only",
+         [](MemoryFileSystem& f) { f.ReadOnly.insert(kPath); },
+         Outcome::Unchanged,
+         5,
+         "",
          {{kPath, kOld}}},
         {"hidden", [](MemoryFileSystem& f) { f.Hidden.insert(kPath); }, Outcome::Unchanged, 5, "", {{kPath, kOld}}},
-        {"a backup of an earlier run is in the way", [](MemoryFileSystem& f) { f.Files[kBackup] = "only copy"; },
-         Outcome::BackupInTheWay, 0, kBackup, {{kPath, kOld}, {kBackup, "only copy"}}},
+        {"a backup of an earlier run is in the way",
+         [](MemoryFileSystem& f) { f.Files[kBackup] = "only copy"; },
+         Outcome::BackupInTheWay,
+         0,
+         kBackup,
+         {{kPath, kOld}, {kBackup, "only copy"}}},
     };
     for (const WriteCase& c : cases) Check(c);
 }
@@ -86,20 +113,28 @@ TEST(FileWriter, EveryNameOfAHardLinkedFileShowsTheNewContents)
              linked(f);
              f.FailOverwrites = 1;
          },
-         Outcome::Unchanged, MemoryFileSystem::kDiskFull, "", {{kPath, kOld}, {other, kOld}}},
+         Outcome::Unchanged,
+         MemoryFileSystem::kDiskFull,
+         "",
+         {{kPath, kOld}, {other, kOld}}},
         {"when undoing fails too, the backup is said",
          [&](MemoryFileSystem& f) {
              linked(f);
              f.FailOverwrites = 2;
          },
-         Outcome::Moved, MemoryFileSystem::kDiskFull, kBackup,
+         Outcome::Moved,
+         MemoryFileSystem::kDiskFull,
+         kBackup,
          {{kPath, kOld.substr(0, kOld.size() / 2)}, {other, kOld.substr(0, kOld.size() / 2)}, {kBackup, kOld}}},
         {"the backup cannot be made",
          [&](MemoryFileSystem& f) {
              linked(f);
              f.Unwritable.insert(kBackup);
          },
-         Outcome::Unchanged, 5, "", {{kPath, kOld}, {other, kOld}}},
+         Outcome::Unchanged,
+         5,
+         "",
+         {{kPath, kOld}, {other, kOld}}},
     };
     for (const WriteCase& c : cases) Check(c);
 
@@ -138,11 +173,18 @@ TEST(FileWriter, ANewFileNeverGoesOverOneThatAppeared)
              missing(f);
              f.FailMoves.insert(kPath);
          },
-         Outcome::Unchanged, 5, "", {}},
+         Outcome::Unchanged,
+         5,
+         "",
+         {}},
     };
     for (const WriteCase& c : cases) Check(c);
-    Check({"an existing file is kept when asked", [](MemoryFileSystem&) {}, Outcome::Unchanged, FileWriter::kFileExists,
-           "", {{kPath, kOld}}},
+    Check({"an existing file is kept when asked",
+           [](MemoryFileSystem&) {},
+           Outcome::Unchanged,
+           FileWriter::kFileExists,
+           "",
+           {{kPath, kOld}}},
           false);
 }
 

@@ -24,10 +24,14 @@ TEST(IniFormat, ParseLine)
         const char* value;
         bool equals;
     } cases[] = {
-        {"key=value", "key", "value", true},     {"key  = \t value  ", "key", "value  ", true},
-        {"key\t=value", "key\t", "value", true}, {"a=b=c", "a", "b=c", true},
-        {"; comment", "; comment", "", false},   {"  indented", "  indented", "", false},
-        {"=value", "", "value", true},           {"key=", "key", "", true},
+        {"key=value", "key", "value", true},
+        {"key  = \t value  ", "key", "value  ", true},
+        {"key\t=value", "key\t", "value", true},
+        {"a=b=c", "a", "b=c", true},
+        {"; comment", "; comment", "", false},
+        {"  indented", "  indented", "", false},
+        {"=value", "", "value", true},
+        {"key=", "key", "", true},
         {";user_ini.filename=", ";user_ini.filename", "", true},
     };
     for (const auto& c : cases) {

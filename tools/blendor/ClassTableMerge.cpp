@@ -122,8 +122,7 @@ void ClassTableMerge::WriteThroughProfile(const std::string& path, const ClassTa
     // functions of the system at hand would do with them (behind a link: its target's).
     const FileProperties properties = Context.Files.Inspect(path);
     if (properties.Found && (properties.ReadOnly || properties.Hidden || properties.System)) {
-        Context.Report.Error(Msg::ConClassWriteError, Msg::LogClassWriteError, FileWriter::kAccessDenied,
-                             path.c_str());
+        Context.Report.Error(Msg::ConClassWriteError, Msg::LogClassWriteError, FileWriter::kAccessDenied, path.c_str());
         return;
     }
     for (const ClassTableFormat::Setting& setting : ClassTableFormat::Settings(table, maxClassId)) {

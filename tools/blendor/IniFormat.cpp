@@ -56,7 +56,8 @@ std::string IniFormat::Render(const IniList& list, bool mark)
 {
     // Room for every line, headers counted generously, so the text is never copied to grow.
     size_t size = 3;
-    list.ForEach([&](const IniEntry& entry) { size += entry.Section.size() + entry.Key.size() + entry.Value.size() + 8; });
+    list.ForEach(
+        [&](const IniEntry& entry) { size += entry.Section.size() + entry.Key.size() + entry.Value.size() + 8; });
     std::string out = mark ? TextFile::kMark : "";
     out.reserve(size);
     list.ForEach([&](const IniEntry& entry) {

@@ -126,7 +126,7 @@ private:
     uint32_t Tail = kNone;
     size_t Count = 0;
     std::unordered_map<std::string, Section> Sections; // by folded name
-    mutable Section* LastSection = nullptr;              // the section of LastSectionName
-    mutable std::string LastSectionName;                 // folded
-    mutable std::string LastSectionAsked;                // as it was asked for
+    mutable Section* LastSection = nullptr;            // the section of LastSectionName
+    mutable std::string LastSectionName;               // folded
+    mutable std::string LastSectionAsked;              // as it was asked for
 };

@@ -102,10 +102,13 @@ constexpr const char* LogSettingsMerging = "Abarbeiten der referenzierten Dateie
 // so, and a path that would not fit the system's limit is never cut and used.
 constexpr const char* ConIniWriteError = "! Fehler %#x beim Schreiben der Inidatei %s!\r\n";
 constexpr const char* LogIniWriteError = "! Fehler %#x beim Schreiben der Inidatei %s!";
-constexpr const char* ConIniWriteMoved = "! Fehler %#x beim Schreiben der Inidatei %s, ihr Inhalt liegt jetzt in %s!\r\n";
+constexpr const char* ConIniWriteMoved =
+    "! Fehler %#x beim Schreiben der Inidatei %s, ihr Inhalt liegt jetzt in %s!\r\n";
 constexpr const char* LogIniWriteMoved = "! Fehler %#x beim Schreiben der Inidatei %s, ihr Inhalt liegt jetzt in %s!";
-constexpr const char* ConBackupInTheWay = "! Sicherung %s einer früheren Ausführung gefunden, %s bleibt unverändert!\r\n";
-constexpr const char* LogBackupInTheWay = "! Sicherung %s einer frueheren Ausfuehrung gefunden, %s bleibt unveraendert!";
+constexpr const char* ConBackupInTheWay =
+    "! Sicherung %s einer früheren Ausführung gefunden, %s bleibt unverändert!\r\n";
+constexpr const char* LogBackupInTheWay =
+    "! Sicherung %s einer frueheren Ausfuehrung gefunden, %s bleibt unveraendert!";
 constexpr const char* ConDestinationKept = "! Zieldatei %s nicht als Text gelesen, sie bleibt unverändert!\r\n";
 constexpr const char* LogDestinationKept = "! Zieldatei %s nicht als Text gelesen, sie bleibt unveraendert!";
 constexpr const char* ConSourceNotText = "! Quelldatei %s nicht als Text gelesen, Zieldatei %s bleibt unverändert!\r\n";
@@ -128,11 +131,14 @@ constexpr const char* LogPathTooLong = "! Pfad zu lang (%u Zeichen, hoechstens %
 constexpr const char* ConClassFileError = "! Fehler %#x beim Öffnen der Class.ini %s\r\n!\r\n";
 constexpr const char* ConClassWriteError = "! Fehler %#x beim Schreiben der Class.ini %s!\r\n";
 constexpr const char* LogClassWriteError = "! Fehler %#x beim Schreiben der Class.ini %s!";
-constexpr const char* ConClassWriteMoved = "! Fehler %#x beim Schreiben der Class.ini %s, ihr Inhalt liegt jetzt in %s!\r\n";
-constexpr const char* LogClassWriteMoved = "! Fehler %#x beim Schreiben der Class.ini %s, ihr Inhalt liegt jetzt in %s!";
+constexpr const char* ConClassWriteMoved =
+    "! Fehler %#x beim Schreiben der Class.ini %s, ihr Inhalt liegt jetzt in %s!\r\n";
+constexpr const char* LogClassWriteMoved =
+    "! Fehler %#x beim Schreiben der Class.ini %s, ihr Inhalt liegt jetzt in %s!";
 constexpr const char* ConNoClassIdSection = "! Zieldatei %s ohne Sektion [CLASSID], sie bleibt unverändert!\r\n";
 constexpr const char* LogNoClassIdSection = "! Zieldatei %s ohne Sektion [CLASSID], sie bleibt unveraendert!";
-constexpr const char* ConDestinationIdTooLarge = "! Klassen-ID zu groß in Zieldatei %s: %s, sie bleibt unverändert!\r\n";
+constexpr const char* ConDestinationIdTooLarge =
+    "! Klassen-ID zu groß in Zieldatei %s: %s, sie bleibt unverändert!\r\n";
 constexpr const char* LogDestinationIdTooLarge = "! Klassen-ID zu gross in Zieldatei %s: %s, sie bleibt unveraendert!";
 constexpr const char* ConSourceIdTooLarge = "! Klassen-ID zu groß in Quelldatei %s: %s, Zeile übergangen!\r\n";
 constexpr const char* LogSourceIdTooLarge = "! Klassen-ID zu gross in Quelldatei %s: %s, Zeile uebergangen!";
@@ -142,7 +148,8 @@ constexpr const char* ConNoFreeClassId = "! Keine freie Klassen-ID in %s für Kl
 constexpr const char* LogNoFreeClassId = "! Keine freie Klassen-ID in %s fuer Klasse %s!";
 
 // What could not be written, by the kind of file.
-constexpr WriteFailureMessages IniWriteFailure = {ConIniWriteError, LogIniWriteError, ConIniWriteMoved, LogIniWriteMoved};
+constexpr WriteFailureMessages IniWriteFailure = {ConIniWriteError, LogIniWriteError, ConIniWriteMoved,
+                                                  LogIniWriteMoved};
 constexpr WriteFailureMessages ClassWriteFailure = {ConClassWriteError, LogClassWriteError, ConClassWriteMoved,
                                                     LogClassWriteMoved};
 

@@ -32,8 +32,7 @@ public:
     void PrintText(const char* utf8Text);
 
     // An error: said on the console and in the log (either form may be null) and counted.
-    template <typename... Args>
-    void Error(const char* console, const char* log, Args... args)
+    template <typename... Args> void Error(const char* console, const char* log, Args... args)
     {
         ++Errors;
         if (console) Print(console, args...);

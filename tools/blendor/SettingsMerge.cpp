@@ -99,7 +99,9 @@ bool SettingsMerge::ReadDestination(const std::string& dest)
         // is not that program's entry, and writing it would change the first one's.
         if (!seen.insert(entry.Id).second) continue;
         if (entry.Id < 2 || !entry.HasSecond) continue;
-        if (!Table.emplace(entry.Id, Record{std::string(), SettingsFile(dest, entry.Id), entry.First, entry.Second, false})
+        if (!Table
+                 .emplace(entry.Id,
+                          Record{std::string(), SettingsFile(dest, entry.Id), entry.First, entry.Second, false})
                  .second)
             continue;
         auto texts = ByTexts.emplace(std::make_pair(entry.First, entry.Second), entry.Id);

@@ -111,7 +111,7 @@ StandardMerge::Result StandardMerge::Run(const MergeLine& line)
     // byte-order mark keeps it; a source's never reaches the destination.
     if (destination.Empty()) return Merged;
     return Context.WriteWhole(dest, IniFormat::Render(destination, destRead.Mark), Msg::IniWriteFailure) ? Merged
-                                                                                                        : NotDone;
+                                                                                                         : NotDone;
 }
 
 StandardMerge::Result StandardMerge::ExpandFolders(const MergeLine& line, const PathParts& dest, size_t wildcardAt)

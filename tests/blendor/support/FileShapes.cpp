@@ -6,8 +6,16 @@ namespace {
 
 const char* const kSections[] = {"Allgemein", "Braille", "Sprache", "386enh", "A", "Fonts"};
 const char* const kKeys[] = {"Proxy", "Port", "Tabelle", "doc_root", "user_dir", "k", "Zeile", "Name"};
-const char* const kValues[] = {"1",       "0",      "wert mit Leerzeichen", "C:\\Pfad\\x.ini", "[Entwurf]",
-                               "a=b=c",   "Gr\xF6\xDF\x65 \xE4\xFC", "0x00ff00", ";kein Kommentar", "%VAR%"};
+const char* const kValues[] = {"1",
+                               "0",
+                               "wert mit Leerzeichen",
+                               "C:\\Pfad\\x.ini",
+                               "[Entwurf]",
+                               "a=b=c",
+                               "Gr\xF6\xDF\x65 \xE4\xFC",
+                               "0x00ff00",
+                               ";kein Kommentar",
+                               "%VAR%"};
 
 std::string Spelling(Chooser& c, const std::string& name)
 {
@@ -188,8 +196,8 @@ std::string ClassTable(Chooser& c, bool oddities)
 
 std::string Index(Chooser& c, std::vector<uint32_t>& ids)
 {
-    static const char* const kPrograms[] = {"Word,Main", "word,Main", "Excel,Tabelle", "Edit,Dlg", "Neu,X ; neu",
-                                            "Solo",      "a,,b",      " Leer , Zeichen "};
+    static const char* const kPrograms[] = {"Word,Main",   "word,Main", "Excel,Tabelle", "Edit,Dlg",
+                                            "Neu,X ; neu", "Solo",      "a,,b",          " Leer , Zeichen "};
     std::vector<std::string> lines;
     if (c.Chance(80)) lines.push_back(c.Chance(50) ? "[CLASSID]" : "[ClassId]");
     const unsigned count = c.Below(8);

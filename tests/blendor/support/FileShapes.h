@@ -17,11 +17,7 @@ public:
     // A number below n (0 when n is 0 or 1).
     virtual unsigned Below(unsigned n) = 0;
     bool Chance(unsigned percent) { return Below(100) < percent; }
-    template <typename T, size_t N>
-    const T& Pick(const T (&items)[N])
-    {
-        return items[Below(N)];
-    }
+    template <typename T, size_t N> const T& Pick(const T (&items)[N]) { return items[Below(N)]; }
 };
 
 class SeededChooser : public Chooser {

@@ -54,8 +54,8 @@ struct ClassLine {
 struct ClassFile {
     bool Mark = false;
     bool ClassIdSection = false;
-    std::vector<ClassLine> Classes;             // the class lines of "[CLASSID]" in file order
-    std::map<uint64_t, uint32_t> Flags;         // from "[CLASSINFO]", by class ID
+    std::vector<ClassLine> Classes;     // the class lines of "[CLASSID]" in file order
+    std::map<uint64_t, uint32_t> Flags; // from "[CLASSINFO]", by class ID
 };
 
 // The 26 flags: name and value.

@@ -26,17 +26,17 @@ public:
 
     std::map<std::string, std::string> Files;
     std::set<std::string> Folders;
-    std::set<std::string> Locked;     // opened elsewhere without sharing
-    std::set<std::string> Unwritable; // nothing can be written there
-    std::set<std::string> ReadOnly;   // with the read-only attribute
-    std::set<std::string> Hidden;     // with the hidden attribute
+    std::set<std::string> Locked;                 // opened elsewhere without sharing
+    std::set<std::string> Unwritable;             // nothing can be written there
+    std::set<std::string> ReadOnly;               // with the read-only attribute
+    std::set<std::string> Hidden;                 // with the hidden attribute
     std::map<std::string, std::string> Links;     // symbolic link -> its target
     std::vector<std::set<std::string>> HardLinks; // the names of one file each
 
     // Failures injected into the writing steps.
-    uint32_t ReplaceFailure = 0;      // Replace fails so, leaving the files as the system does
-    std::set<std::string> FailMoves;  // Move to these paths fails
-    unsigned FailOverwrites = 0;      // so many Overwrite calls fail half-way (disk full)
+    uint32_t ReplaceFailure = 0;     // Replace fails so, leaving the files as the system does
+    std::set<std::string> FailMoves; // Move to these paths fails
+    unsigned FailOverwrites = 0;     // so many Overwrite calls fail half-way (disk full)
 
     // How often new contents were put under each name (written, replaced or moved there).
     std::map<std::string, unsigned> Writes;

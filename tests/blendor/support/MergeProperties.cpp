@@ -116,8 +116,8 @@ std::vector<model::Entry> Expected(RuleKind kind, const std::vector<model::Entry
     case RuleKind::DeleteSection:
     case RuleKind::DeleteEntry:
         for (const model::Entry& e : dest) {
-            const bool named = kind == RuleKind::DeleteSection ? model::Fold(e.Section) + '\n' == slot
-                                                               : e.Slot() == slot;
+            const bool named =
+                kind == RuleKind::DeleteSection ? model::Fold(e.Section) + '\n' == slot : e.Slot() == slot;
             if (!named) expected.push_back(e);
         }
         break;
@@ -206,8 +206,7 @@ std::map<uint64_t, model::ClassLine> ById(const model::ClassFile& file)
     return classes;
 }
 
-std::optional<std::string> MergeClassTables(const std::string& src, const std::optional<std::string>& dest,
-                                            Chooser& c)
+std::optional<std::string> MergeClassTables(const std::string& src, const std::optional<std::string>& dest, Chooser& c)
 {
     Run run;
     run.Files.Files[kDir + "s.ini"] = src;
@@ -223,8 +222,8 @@ std::string ClassTableMerge(Chooser& c)
     const std::string src = shapes::ClassTable(c, true);
     std::optional<std::string> dest;
     if (!c.Chance(10)) dest = shapes::ClassTable(c, true);
-    const std::string inputs = "--- source\n" + Shown(src) + "\n--- destination\n" +
-                               (dest ? Shown(*dest) : std::string("(none)")) + "\n";
+    const std::string inputs =
+        "--- source\n" + Shown(src) + "\n--- destination\n" + (dest ? Shown(*dest) : std::string("(none)")) + "\n";
     const std::optional<std::string> once = MergeClassTables(src, dest, c);
 
     const model::ClassFile d = model::ReadClassTable(dest.value_or(""));
@@ -241,7 +240,8 @@ std::string ClassTableMerge(Chooser& c)
     if (o.Mark != d.Mark) return "byte-order mark " + std::string(o.Mark ? "gained" : "lost") + "\n" + inputs;
     std::set<uint64_t> ids;
     for (const model::ClassLine& line : o.Classes)
-        if (!ids.insert(line.Id).second) return "two classes share ID " + std::to_string(line.Id) + "\n" + written + inputs;
+        if (!ids.insert(line.Id).second)
+            return "two classes share ID " + std::to_string(line.Id) + "\n" + written + inputs;
     const std::map<uint64_t, model::ClassLine> out = ById(o);
     for (const auto& entry : ById(d)) {
         if (entry.first <= 50) continue;
@@ -266,8 +266,8 @@ std::string ClassTableMerge(Chooser& c)
     }
     const std::optional<std::string> twice = MergeClassTables(src, once, c);
     if (twice != once)
-        return "a second merge changed the table\n" + written + "--- twice\n" + Shown(twice.value_or("(none)")) +
-               "\n" + inputs;
+        return "a second merge changed the table\n" + written + "--- twice\n" + Shown(twice.value_or("(none)")) + "\n" +
+               inputs;
     return std::string();
 }
 
@@ -297,7 +297,8 @@ std::vector<IndexWrite> IndexWrites(const MemoryProfileStore& profile)
         const size_t in = call.rfind(" in ");
         if (call.compare(0, prefix.size(), prefix) != 0 || equals == std::string::npos || in == std::string::npos)
             continue;
-        writes.push_back({call.substr(prefix.size(), equals - prefix.size()), call.substr(equals + 1, in - equals - 1)});
+        writes.push_back(
+            {call.substr(prefix.size(), equals - prefix.size()), call.substr(equals + 1, in - equals - 1)});
     }
     return writes;
 }
@@ -382,7 +383,8 @@ std::string SettingsMerge(Chooser& c)
         const std::string name = written.first.substr(written.first.size() - 14, 10);
         const uint64_t id = std::stoull(name);
         bool entered = false;
-        for (const model::IndexEntry& entry : dest) entered = entered || (entry.Id == id && entry.Id >= 2 && entry.HasSecond);
+        for (const model::IndexEntry& entry : dest)
+            entered = entered || (entry.Id == id && entry.Id >= 2 && entry.HasSecond);
         if (!entered) return written.first + " taken over without an index entry\n" + inputs;
     }
     std::set<std::string> entered;
@@ -406,7 +408,8 @@ std::string SettingsMerge(Chooser& c)
         bool held = false;
         for (const model::IndexEntry& entry : again)
             held = held || (entry.Id == id && entry.HasSecond && entry.First + "," + entry.Second == write.Value);
-        if (!held) return "a second merge added " + write.Key + "=" + write.Value + "\n--- index\n" + Shown(updated) + inputs;
+        if (!held)
+            return "a second merge added " + write.Key + "=" + write.Value + "\n--- index\n" + Shown(updated) + inputs;
     }
     return std::string();
 }

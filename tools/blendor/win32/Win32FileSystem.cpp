@@ -142,8 +142,9 @@ FileProperties Win32FileSystem::Inspect(const std::string& path)
     FileProperties properties;
     const std::wstring wide = LongPath(path);
     if (wide.empty()) return properties;
-    HANDLE file = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file =
+        CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return properties;
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileInformationByHandle(file, &info)) {
@@ -204,8 +205,8 @@ std::string Win32FileSystem::FinalPath(const std::string& path)
 
 bool Win32FileSystem::WriteNew(const std::string& path, const std::string& bytes, uint32_t& error)
 {
-    HANDLE file = CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    HANDLE file =
+        CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return Failed(error);
     const bool ok = WriteAll(file, bytes.data(), bytes.size()) && FlushFileBuffers(file);
     if (!ok) error = GetLastError();
