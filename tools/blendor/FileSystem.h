@@ -64,14 +64,14 @@ public:
     // cannot be started.
     virtual bool ListFolder(const std::string& pattern, std::vector<FolderItem>& items) = 0;
 
-    // The steps that FileWriter builds a safe replacement from. Paths are final paths:
-    // the file a path names in the end (a link's target), from FinalPath.
-    // Empty when the path cannot be formed; the path itself when nothing exists there yet.
+    // The steps FileWriter builds a safe replacement from; their paths are final paths.
+    // The file a path names in the end (a link's target): the path itself, made absolute,
+    // when nothing exists there yet; empty when it cannot be formed.
     virtual std::string FinalPath(const std::string& path) = 0;
     // Creates the file anew, writes all bytes and flushes them.
     virtual bool WriteNew(const std::string& path, const std::string& bytes, uint32_t& error) = 0;
-    // Writes all bytes into the existing file itself (truncated first) and flushes them:
-    // the file keeps its identity, so every hard-link name shows the new contents.
+    // Writes all bytes into the existing file itself, cuts it to their length and flushes
+    // it: the file keeps its identity, so every hard-link name shows the new contents.
     virtual bool Overwrite(const std::string& path, const std::string& bytes, uint32_t& error) = 0;
     // The system's replacement: replacement takes the place and identity (attributes,
     // access rights) of target, whose old contents go to backup. On failure the files are
