@@ -69,7 +69,7 @@ public:
     FileProperties Inspect(const std::string&) override { return FileProperties(); }
     bool MakeDirectory(const std::string&) override { return false; }
     bool ListFolder(const std::string&, std::vector<FolderItem>&) override { return false; }
-    std::string FinalPath(const std::string&) override { return std::string(); }
+    std::string FinalPath(const std::string&, FileProperties&) override { return std::string(); }
     bool WriteNew(const std::string&, const std::string&, uint32_t&) override { return false; }
     bool Overwrite(const std::string&, const std::string&, uint32_t&) override { return false; }
     bool Replace(const std::string&, const std::string&, const std::string&, uint32_t&) override { return false; }

@@ -65,9 +65,10 @@ public:
     virtual bool ListFolder(const std::string& pattern, std::vector<FolderItem>& items) = 0;
 
     // The steps FileWriter builds a safe replacement from; their paths are final paths.
-    // The file a path names in the end (a link's target): the path itself, made absolute,
-    // when nothing exists there yet; empty when it cannot be formed.
-    virtual std::string FinalPath(const std::string& path) = 0;
+    // The file a path names in the end (a link's target), with its properties as Inspect
+    // gives them, from one opening: the path itself, made absolute, when nothing exists
+    // there yet; empty when it cannot be formed.
+    virtual std::string FinalPath(const std::string& path, FileProperties& properties) = 0;
     // Creates the file anew, writes all bytes and flushes them.
     virtual bool WriteNew(const std::string& path, const std::string& bytes, uint32_t& error) = 0;
     // Writes all bytes into the existing file itself, cuts it to their length and flushes

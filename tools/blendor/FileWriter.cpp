@@ -26,9 +26,9 @@ bool Unsupported(uint32_t error)
 
 FileWriter::Result FileWriter::Write(const std::string& path, const std::string& bytes, bool replaceExisting)
 {
-    const std::string target = Files.FinalPath(path);
+    FileProperties properties;
+    const std::string target = Files.FinalPath(path, properties);
     if (target.empty()) return Failed(kInvalidName);
-    const FileProperties properties = Files.Inspect(target);
     if (!properties.Found) return WriteNewFile(target, bytes);
     if (!replaceExisting) return Failed(kFileExists);
     // Read-only, hidden and system files are not replaced: the system refuses to rewrite

@@ -176,8 +176,9 @@ bool MemoryFileSystem::ListFolder(const std::string& pattern, std::vector<Folder
     return folderExists || !items.empty();
 }
 
-std::string MemoryFileSystem::FinalPath(const std::string& path)
+std::string MemoryFileSystem::FinalPath(const std::string& path, FileProperties& properties)
 {
+    properties = Inspect(path);
     return Resolve(path);
 }
 

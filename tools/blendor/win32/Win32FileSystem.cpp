@@ -81,6 +81,29 @@ bool Failed(uint32_t& error)
     return false;
 }
 
+// Opened for its attributes only, which a file held open without sharing allows too; a
+// link is followed to its target.
+HANDLE OpenForProperties(const std::wstring& path)
+{
+    return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+FileProperties PropertiesOf(HANDLE file)
+{
+    FileProperties properties;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) return properties;
+    properties.Found = true;
+    properties.Size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    properties.Folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    properties.ReadOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    properties.Hidden = (info.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+    properties.System = (info.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
+    properties.Names = info.nNumberOfLinks;
+    return properties;
+}
+
 } // namespace
 
 bool Win32FileSystem::LoadFile(const std::string& path, std::string& bytes, uint32_t& error)
@@ -137,25 +160,12 @@ bool Win32FileSystem::FileExists(const std::string& path)
 
 FileProperties Win32FileSystem::Inspect(const std::string& path)
 {
-    // Opened for its attributes only, which a file held open without sharing allows too;
-    // a link is followed to its target.
     FileProperties properties;
     const std::wstring wide = LongPath(path);
     if (wide.empty()) return properties;
-    HANDLE file =
-        CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file = OpenForProperties(wide);
     if (file == INVALID_HANDLE_VALUE) return properties;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileInformationByHandle(file, &info)) {
-        properties.Found = true;
-        properties.Size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-        properties.Folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        properties.ReadOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-        properties.Hidden = (info.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
-        properties.System = (info.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
-        properties.Names = info.nNumberOfLinks;
-    }
+    properties = PropertiesOf(file);
     CloseHandle(file);
     return properties;
 }
@@ -184,13 +194,14 @@ bool Win32FileSystem::ListFolder(const std::string& pattern, std::vector<FolderI
     return true;
 }
 
-std::string Win32FileSystem::FinalPath(const std::string& path)
+std::string Win32FileSystem::FinalPath(const std::string& path, FileProperties& properties)
 {
+    properties = FileProperties();
     const std::wstring wide = LongPath(path);
     if (wide.empty()) return std::string();
-    HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file = OpenForProperties(wide);
     if (file == INVALID_HANDLE_VALUE) return AnsiPath(wide);
+    properties = PropertiesOf(file);
     std::wstring final(MAX_PATH, L'\0');
     DWORD length = GetFinalPathNameByHandleW(file, &final[0], MAX_PATH, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length >= MAX_PATH) {

@@ -13,7 +13,7 @@ public:
     FileProperties Inspect(const std::string& path) override;
     bool MakeDirectory(const std::string& path) override;
     bool ListFolder(const std::string& pattern, std::vector<FolderItem>& items) override;
-    std::string FinalPath(const std::string& path) override;
+    std::string FinalPath(const std::string& path, FileProperties& properties) override;
     bool WriteNew(const std::string& path, const std::string& bytes, uint32_t& error) override;
     bool Overwrite(const std::string& path, const std::string& bytes, uint32_t& error) override;
     bool Replace(const std::string& target, const std::string& replacement, const std::string& backup,
