@@ -2,6 +2,7 @@
 // INI files as the standard merge reads and writes them.
 
 #include <string>
+#include <string_view>
 
 #include "IniEntry.h"
 #include "IniList.h"
@@ -11,7 +12,7 @@ class IniFormat {
 public:
     // A line with '=': the key loses its trailing spaces (tabs stay), the value its leading
     // blanks. Any other line is a key with an empty value and no '='.
-    static IniEntry ParseLine(const std::string& line, const std::string& section);
+    static IniEntry ParseLine(std::string_view line, const std::string& section);
 
     // Appends one entry per line that is not a section header or empty. Lines are taken whole.
     static void Load(TextFile& file, IniList& list);

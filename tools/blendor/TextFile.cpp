@@ -24,9 +24,8 @@ void TextFile::Assign(std::string bytes)
     Reading = true;
 }
 
-bool TextFile::ReadLine(std::string& line, size_t capacity)
+bool TextFile::NextLine(size_t& start, size_t& length)
 {
-    line.clear();
     if (!Reading) return false;
     Line += static_cast<int>(PendingIncrement);
     if (Cursor >= Text.size()) return false;
@@ -37,9 +36,8 @@ bool TextFile::ReadLine(std::string& line, size_t capacity)
         end = Text.find('\r', Cursor);
         if (end == std::string::npos) end = Text.size();
     }
-    size_t length = end - Cursor;
-    if (capacity > 0 && length > capacity - 1) length = capacity - 1;
-    line.assign(Text, Cursor, length);
+    start = Cursor;
+    length = end - Cursor;
     Cursor = end;
     unsigned breaks = 0;
     unsigned lineFeeds = 0;
@@ -51,6 +49,29 @@ bool TextFile::ReadLine(std::string& line, size_t capacity)
     PendingIncrement = breaks / 2;
     // Each LF of an LF-only file is a line of its own, so its line numbers stay physical too.
     if (LfEndsLines && lineFeeds > PendingIncrement) PendingIncrement = lineFeeds;
+    return true;
+}
+
+bool TextFile::ReadLine(std::string& line, size_t capacity)
+{
+    line.clear();
+    size_t start = 0;
+    size_t length = 0;
+    if (!NextLine(start, length)) return false;
+    if (capacity > 0 && length > capacity - 1) length = capacity - 1;
+    line.assign(Text, start, length);
+    return true;
+}
+
+bool TextFile::ReadLine(std::string_view& line)
+{
+    size_t start = 0;
+    size_t length = 0;
+    if (!NextLine(start, length)) {
+        line = std::string_view();
+        return false;
+    }
+    line = std::string_view(Text).substr(start, length);
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "FileSystem.h"
 
@@ -28,6 +29,8 @@ public:
     // The next line, whole, or at most capacity - 1 bytes of it (the rest is skipped).
     // False at the end of the text.
     bool ReadLine(std::string& line, size_t capacity = 0);
+    // The same, whole, without a copy: valid until the text is replaced or closed.
+    bool ReadLine(std::string_view& line);
 
     void Rewind() { Cursor = Mark ? 3 : 0; }
     // At least the number of lines left (CR LF counted once), for making room ahead.
@@ -36,6 +39,9 @@ public:
     void Close();
 
 private:
+    // Where the next line lies; moves past it and its line ends. False at the end.
+    bool NextLine(size_t& start, size_t& length);
+
     std::string Text;
     size_t Cursor = 0;
     int Line = 0;
