@@ -30,8 +30,9 @@ void ByteLogMask::Reset()
 void ByteLogMask::Mark(ByteLog::Direction direction, const uint8_t* bytes, std::size_t count, uint8_t* masked)
 {
     Frame& frame = direction == ByteLog::Direction::Sent ? sent : read;
-    // The driver writes whole frames: each write starts afresh.
-    if (direction == ByteLog::Direction::Sent) frame = Frame{};
+    // A key-protocol driver writes whole frames, so each of its writes starts afresh; a
+    // modular one writes a cell block's header and its cells apart.
+    if (direction == ByteLog::Direction::Sent && protocol == Protocol::Key) frame = Frame{};
     for (std::size_t i = 0; i < count; ++i) masked[i] = MarkByte(direction, frame, bytes[i]);
 }
 

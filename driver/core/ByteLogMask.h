@@ -4,8 +4,8 @@
 // frames' escape bytes, identifiers, lengths and headers stay, and so do the keys of the
 // display's own (the screen reader's keys), so a fault of the protocol still shows.
 //
-// Each write of the driver is whole frames; the display's frames may be cut anywhere between
-// two reads, so reading goes on where the last read ended.
+// A key-protocol driver writes whole frames; a modular driver's blocks and the display's
+// frames may be cut between two transfers, so those go on where the last transfer ended.
 
 #include <cstddef>
 #include <cstdint>

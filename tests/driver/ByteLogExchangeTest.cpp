@@ -1,5 +1,6 @@
 // The byte log a support person switches on: every write to the display and every read from
-// it appear in brldrv.log as the bytes that really went over the line, in order.
+// it appear in brldrv.log as the bytes that really went over the line, in order; by default
+// without the cells shown and the chords typed on a braille keyboard.
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -7,7 +8,8 @@
 #include <sstream>
 #include <thread>
 
-#include "ByteLog.h"
+#include "ByteLogLines.h"
+#include "ByteLogRecorder.h"
 #include "LogReplay.h"
 #include "WineDriverFixture.h"
 
@@ -15,35 +17,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Logged {
-    std::vector<uint8_t> sent, read;
-    std::vector<std::vector<uint8_t>> sentLines;
-    std::size_t lines = 0;
-};
-
-Logged ParseLog(const std::string& log)
-{
-    Logged logged;
-    std::istringstream in(log);
-    std::string line;
-    while (std::getline(in, line)) {
-        ByteLog::Entry entry;
-        if (!ByteLog::ParseLine(line, entry)) continue;
-        ++logged.lines;
-        auto& all = entry.direction == ByteLog::Direction::Sent ? logged.sent : logged.read;
-        all.insert(all.end(), entry.bytes.begin(), entry.bytes.end());
-        if (entry.direction == ByteLog::Direction::Sent) logged.sentLines.push_back(entry.bytes);
-    }
-    return logged;
-}
-
 class ByteLogExchangeTest : public WineDriverTest, public ::testing::WithParamInterface<const char*> {
 protected:
-    void SetByteLog(int on)
-    {
-        std::ofstream ini(folder + "/jfw.ini", std::ios::binary);
-        ini << "[BrailleDisplays]\r\nBrlDrvLogging=1\r\nBrlDrvByteLog=" << on << "\r\n";
-    }
+    void SetByteLog(int mode) { SetLogMode(1, mode); }
     // Start-up, one frame, one key, terminate; the log of it.
     std::string Exchange(displaysim::DisplaySimulator& display)
     {
@@ -66,23 +42,84 @@ protected:
 
 TEST_P(ByteLogExchangeTest, LinesHoldEveryByteOnTheLineInOrder)
 {
+    // 2: every byte; 1 (the default for support): the cells left out, nothing else.
+    for (int mode : {2, 1}) {
+        std::filesystem::remove(folder + "/brldrv.log");
+        auto& display = AttachDisplay(1, GetParam());
+        SetByteLog(mode);
+        std::string log = Exchange(display);
+        LoggedBytes logged = ParseByteLog(log);
+
+        ASSERT_TRUE(display.WaitForReceivedBytes(logged.sent.size()));
+        std::vector<uint8_t> received;
+        for (const auto& byte : display.ReceivedBytes()) received.push_back(byte.value);
+        std::size_t masked = 0;
+        EXPECT_TRUE(SameUnmasked(logged.sent, logged.sentMasked, received, masked)) << log;
+        std::size_t cells = 0;
+        for (const auto& frame : display.Frames())
+            if (frame.kind == displaysim::FrameKind::Cells) cells += frame.wire.size() - 2;
+        EXPECT_GT(cells, 0u);
+        EXPECT_EQ(masked, mode == 1 ? cells : 0u) << log;
+
+        std::vector<uint8_t> keys;
+        for (const auto& frame : display.SentFrames()) keys.insert(keys.end(), frame.bytes.begin(), frame.bytes.end());
+        EXPECT_TRUE(SameUnmasked(logged.read, logged.readMasked, keys, masked)) << log;
+        EXPECT_EQ(masked, 0u) << log;  // the display's own keys stay
+
+        // One write is one frame: start-up commands, the cell frame and the blank one each begin a line.
+        for (const auto& line : logged.sentLines) EXPECT_EQ(line.at(0), 0x1B) << log;
+        EXPECT_GE(logged.sentLines.size(), 4u) << log;
+        EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n\d\d:\d\d:\d\d:\d{1,3} T:\d+ read \d+: 1B 24 01)"))) << log;
+    }
+}
+
+// A braille keyboard types into Windows: its chords are left out where the model has one.
+TEST_P(ByteLogExchangeTest, BrailleKeysOfAKeyboardModelAreLeftOut)
+{
+    const std::string model = GetParam();
+    const bool keyboard = model == "ska24drv";
+    auto& display = AttachDisplay(1, model);
+    SetByteLog(1);
+    StartHost(model, keyboard ? std::vector<std::string>{} : std::vector<std::string>{"--timer", "20"});
+    EXPECT_GT(Init(), 0u);
+    ASSERT_TRUE(display.WaitForStartupCommands());
+    using displaysim::KeyMessage;
+    display.PressKey(KeyMessage::Msg2B, 2);
+    display.PressKey(KeyMessage::Msg33, 3);
+    display.ReleaseKey(KeyMessage::Msg2B, 2);
+    display.ReleaseKey(KeyMessage::Msg33, 3);
+    display.PressKey(KeyMessage::Msg24, 1);
+    display.ReleaseKey(KeyMessage::Msg24, 1);
+    EXPECT_NE(NextKey(), "");
+    BrlTerminate();
+    host.Close();
+    LoggedBytes logged = ParseByteLog(ReadLog());
+    std::string reads = ByteLog::FormatLine(ByteLog::Direction::Read, 0, logged.read.data(), logged.read.size(),
+                                            logged.readMasked.data());
+    reads = reads.substr(reads.find(':', 2) + 2);
+    if (keyboard)
+        EXPECT_EQ(reads, "1B 2B -- 1B 33 -- -- 1B 2B -- 1B 33 -- -- 1B 24 01 1B 24 00") << ReadLog();
+    else
+        EXPECT_EQ(reads, "1B 2B 02 1B 33 00 04 1B 2B 00 1B 33 00 00 1B 24 01 1B 24 00") << ReadLog();
+}
+
+// A log file that has grown to its limit gets no more byte lines, only one that says so.
+TEST_P(ByteLogExchangeTest, StopsAtTheSizeLimit)
+{
+    const uint64_t before = ByteLogRecorder::kDefaultLimit - 200;
+    std::ofstream(folder + "/brldrv.log").close();
+    std::filesystem::resize_file(folder + "/brldrv.log", before);  // room for a line or two
     auto& display = AttachDisplay(1, GetParam());
     SetByteLog(1);
-    std::string log = Exchange(display);
-    Logged logged = ParseLog(log);
-
-    ASSERT_TRUE(display.WaitForReceivedBytes(logged.sent.size()));
-    std::vector<uint8_t> received;
-    for (const auto& byte : display.ReceivedBytes()) received.push_back(byte.value);
-    EXPECT_EQ(logged.sent, received) << log;
-    std::vector<uint8_t> keys;
-    for (const auto& frame : display.SentFrames()) keys.insert(keys.end(), frame.bytes.begin(), frame.bytes.end());
-    EXPECT_EQ(logged.read, keys) << log;
-
-    // One write is one frame: start-up commands, the cell frame and the blank one each begin a line.
-    for (const auto& line : logged.sentLines) EXPECT_EQ(line.at(0), 0x1B) << log;
-    EXPECT_GE(logged.sentLines.size(), 4u) << log;
-    EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n\d\d:\d\d:\d\d:\d{1,3} T:\d+ read \d+: 1B 24 01)"))) << log;
+    Exchange(display);
+    std::string log = ReadLog().substr(before);
+    std::size_t stop = log.find(" byte log stopped: ");
+    ASSERT_NE(stop, std::string::npos) << log;
+    EXPECT_EQ(log.find(" byte log stopped: ", stop + 1), std::string::npos) << log;
+    EXPECT_EQ(ParseByteLog(log.substr(stop)).lines, 0u) << log;
+    EXPECT_LE(before + ParseByteLog(log.substr(0, stop)).lines * 40, ByteLogRecorder::kDefaultLimit) << log;
+    // The diagnostic log goes on: the key pressed after the stop is there.
+    EXPECT_NE(log.find("JFW Key 1 pressed", stop), std::string::npos) << log;
 }
 
 // The log's messages without their times and without the byte lines.
@@ -110,10 +147,10 @@ TEST_P(ByteLogExchangeTest, OffLeavesTheLogAsItWas)
         SetByteLog(on);
         std::string log = Exchange(display);
         if (on) {
-            EXPECT_GT(ParseLog(log).lines, 0u);
+            EXPECT_GT(ParseByteLog(log).lines, 0u);
             withBytes = Messages(log);
         } else {
-            EXPECT_EQ(ParseLog(log).lines, 0u) << log;
+            EXPECT_EQ(ParseByteLog(log).lines, 0u) << log;
             EXPECT_FALSE(std::regex_search(log, std::regex(R"(T:\d+ (sent|read) )"))) << log;
             without = Messages(log);
         }

@@ -52,6 +52,9 @@ TEST(ByteLogMask, HidesCellsAndTypedChordsOnly)
          {"1B 2B -- 55 1B 2B --"}},
         {"0x40 takes a lone 1B as its byte", Protocol::Key, true, R, {{0x1B, 0x40, 0x1B, 0x1B, 0x2B, 0x03}},
          {"1B 40 1B 1B 2B --"}},
+        {"module header and cells written apart", Protocol::Module, false, S,
+         {{0x1B, 0x51, 0x0B, 0x90, 0x41, 0x01, 0x02, 0x00, 0x00, 0x04}, {0x01, 0x02, 0x03, 0x04}, {0x1B, 0x50, 0x05}},
+         {"1B 51 0B 90 41 01 02 00 00 04", "-- -- -- --", "1B 50 05"}},
         {"module cells after their header", Protocol::Module, false, S,
          {{0x1B, 0x51, 0x0B, 0x90, 0x41, 0x00, 0x00, 0x00, 0x00, 0x04, 0x01, 0x1B, 0x1B, 0x03, 0x04}},
          {"1B 51 0B 90 41 00 00 00 00 04 -- -- -- -- --"}},
@@ -147,13 +150,14 @@ Wire ModuleSession(std::mt19937& random)
     return wire;
 }
 
-// The reads cut at random places, as a serial line delivers them.
-std::vector<uint8_t> MarkReads(ByteLogMask& mask, std::mt19937& random, const std::vector<uint8_t>& reads)
+// Transfers cut at random places, as a serial line delivers them.
+std::vector<uint8_t> MarkCut(ByteLogMask& mask, Direction direction, std::mt19937& random,
+                             const std::vector<uint8_t>& bytes)
 {
-    std::vector<uint8_t> flags(reads.size());
-    for (std::size_t at = 0; at < reads.size();) {
-        std::size_t n = std::min<std::size_t>(1 + random() % 9, reads.size() - at);
-        mask.Mark(Direction::Read, reads.data() + at, n, flags.data() + at);
+    std::vector<uint8_t> flags(bytes.size());
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t n = std::min<std::size_t>(1 + random() % 9, bytes.size() - at);
+        mask.Mark(direction, bytes.data() + at, n, flags.data() + at);
         at += n;
     }
     return flags;
@@ -167,13 +171,20 @@ TEST(ByteLogMask, RandomSessionsHideExactlyTheSecretBytes)
         Wire wire = kind == 2 ? ModuleSession(random) : KeySession(random, kind == 0);
         ByteLogMask mask(kind == 2 ? Protocol::Module : Protocol::Key, kind == 0);
         std::vector<uint8_t> writeFlags;
-        for (const auto& write : wire.writes) {
-            std::vector<uint8_t> flags(write.size());
-            mask.Mark(Direction::Sent, write.data(), write.size(), flags.data());
-            writeFlags.insert(writeFlags.end(), flags.begin(), flags.end());
+        if (kind == 2) {
+            // A modular driver writes a block's header and its cells apart.
+            std::vector<uint8_t> all;
+            for (const auto& write : wire.writes) all.insert(all.end(), write.begin(), write.end());
+            writeFlags = MarkCut(mask, Direction::Sent, random, all);
+        } else {
+            for (const auto& write : wire.writes) {
+                std::vector<uint8_t> flags(write.size());
+                mask.Mark(Direction::Sent, write.data(), write.size(), flags.data());
+                writeFlags.insert(writeFlags.end(), flags.begin(), flags.end());
+            }
         }
         ASSERT_EQ(writeFlags, wire.writeSecret) << "seed " << seed;
-        ASSERT_EQ(MarkReads(mask, random, wire.reads), wire.readSecret) << "seed " << seed;
+        ASSERT_EQ(MarkCut(mask, Direction::Read, random, wire.reads), wire.readSecret) << "seed " << seed;
     }
 }
 
