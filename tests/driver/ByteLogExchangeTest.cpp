@@ -189,24 +189,64 @@ TEST_P(ByteLogExchangeTest, ReplayingTheLogGivesTheSameKeyCallbacks)
     }
     std::istringstream log(ReadLog());
     displaysim::LogReplay replay = displaysim::LogReplay::Read(log);
-    ASSERT_FALSE(replay.Steps().empty());
+    ASSERT_EQ(replay.Sessions().size(), 1u);
+    ASSERT_GT(replay.Reads(), 0u);
     std::filesystem::remove(folder + "/brldrv.log");
 
     auto& display = AttachDisplay(1, model); // a new display, whose keys come from the log only
     SetByteLog(0);
-    auto played = std::async(std::launch::async, [&] { return replay.Play(display, 10000ms, 100ms); });
+    displaysim::LogReplay::Waits waits;
+    waits.maxPause = 100ms;
+    auto played = std::async(std::launch::async, [&] { return replay.Play(display, waits); });
     StartHost(model, args);
     Init();
     ShowCell(0x07);
     std::vector<std::string> replayed;
     for (std::size_t i = 0; i < recorded.size(); ++i) replayed.push_back(NextKey());
+    BrlTerminate();  // its blank frame is the log's last line
     displaysim::LogReplay::Result result = played.get();
     for (const std::string& line : RemainingKeys()) replayed.push_back(line);
-    BrlTerminate();
     EXPECT_EQ(replayed, recorded);
-    EXPECT_EQ(result.sent, replay.Steps().size());
-    EXPECT_EQ(result.early, 0u);
+    EXPECT_TRUE(result.same) << result.verdict;
+    EXPECT_EQ(result.reads, replay.Reads());
     EXPECT_EQ(result.failed, 0u);
+}
+
+// A driver that does not do what the log says is caught at its first different line.
+TEST_P(ByteLogExchangeTest, ReplayNamesTheFirstDifference)
+{
+    const std::string model = GetParam();
+    const std::vector<std::string> args =
+        model == "ska24drv" ? std::vector<std::string>{} : std::vector<std::string>{"--timer", "20"};
+    {
+        auto& display = AttachDisplay(1, model);
+        SetByteLog(2);
+        StartHost(model, args);
+        Init();
+        ASSERT_TRUE(display.WaitForStartupCommands());
+        ShowCell(0x07);
+        ASSERT_TRUE(display.WaitForCellFrames(1));
+        BrlTerminate();
+        host.Close();
+    }
+    std::istringstream log(ReadLog());
+    displaysim::LogReplay replay = displaysim::LogReplay::Read(log);
+    std::filesystem::remove(folder + "/brldrv.log");
+
+    auto& display = AttachDisplay(1, model);
+    SetByteLog(0);
+    displaysim::LogReplay::Waits waits;
+    waits.forDriver = 2s;
+    auto played = std::async(std::launch::async, [&] { return replay.Play(display, waits); });
+    StartHost(model, args);
+    Init();
+    ShowCell(0x09);  // not the 07 of the log
+    displaysim::LogReplay::Result result = played.get();
+    BrlTerminate();
+    EXPECT_FALSE(result.same);
+    EXPECT_TRUE(std::regex_search(result.verdict, std::regex("^differs at line [0-9]+: the log has sent 1B 01 07 00.*, "
+                                                             "the driver sent 1B 01 09 00")))
+        << result.verdict;
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, ByteLogExchangeTest, ::testing::Values("ska24drv", "sru40drv"));

@@ -1,9 +1,14 @@
 // The byte log of a modular display: module query and answers, a cell block and a module key,
 // each line the bytes that really went over the line; by default without the cells.
 #include <cstdio>
+#include <future>
+#include <sstream>
 
 #include "ByteLogLines.h"
+#include "LogReplay.h"
 #include "WineDriverFixture.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -48,6 +53,44 @@ TEST_P(ModularByteLogTest, LinesHoldEveryByteOnTheLineInOrder)
         EXPECT_TRUE(SameUnmasked(logged.read, logged.readMasked, answered, masked)) << log;
         EXPECT_EQ(masked, 0u) << log;
     }
+}
+
+// A modular display's log replays too: the log's module answers stand in for the display's own.
+TEST_P(ModularByteLogTest, ReplayingTheLogGivesTheSameKeys)
+{
+    std::string recorded;
+    {
+        auto& display = AttachDisplay(1, GetParam());
+        SetLogMode(1, 1);
+        StartHost(GetParam(), {"--timer", "20"});
+        Init();
+        ASSERT_TRUE(display.WaitForFrames(displaysim::FrameKind::ModuleAck, 1));
+        ShowCell(0x07);
+        ASSERT_TRUE(display.WaitForFrames(displaysim::FrameKind::ModuleCells, 1));
+        display.ModuleRoute(5);
+        recorded = NextKey();
+        BrlTerminate();
+        host.Close();
+    }
+    std::istringstream log(ReadLog());
+    displaysim::LogReplay replay = displaysim::LogReplay::Read(log);
+    std::remove((folder + "/brldrv.log").c_str());
+
+    auto& display = AttachDisplay(1, GetParam());
+    display.SetModuleAnswers(false);
+    SetLogMode(0);
+    displaysim::LogReplay::Waits waits;
+    waits.maxPause = 100ms;
+    auto played = std::async(std::launch::async, [&] { return replay.Play(display, waits); });
+    StartHost(GetParam(), {"--timer", "20"});
+    Init();
+    ASSERT_TRUE(display.WaitForFrames(displaysim::FrameKind::ModuleAck, 1));
+    ShowCell(0x07);
+    EXPECT_EQ(NextKey(), recorded);
+    BrlTerminate();
+    displaysim::LogReplay::Result result = played.get();
+    EXPECT_TRUE(result.same) << result.verdict << "\n" << log.str();
+    EXPECT_GT(result.reads, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modular, ModularByteLogTest, ::testing::Values("slo64drv"));
