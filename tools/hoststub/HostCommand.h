@@ -29,6 +29,7 @@ enum class HostCommandKind {
     ForgePortData,
     TimerCost,
     KeyHook,
+    Help,
     Quit,
 };
 

@@ -29,7 +29,9 @@ TEST(HostStubProbe, PassesArgumentsAndResultsThrough)
         {"display-null 24", {"BrlDisplay -1000000"}},
         {"text \xE2\xA0\x81\xE2\xA0\x83 \xE2\xA3\xBF", {"BrlDisplay 259"}}, // 01 + 03 + 00 + FF
         {"text " + HostStubProcess::TranslateToBraille("ab").value_or("?"), {"BrlDisplay 4"}},
+        {"text 13 11 07", {"BrlDisplay 43"}},  // hex bytes where braille cannot be typed
         {"status 10 20", {"BrlDisplayStatus 48"}},
+        {"status \xE2\xA0\x81\xE2\xA0\x83", {"BrlDisplayStatus 4"}},
         {"status-count 3", {"BrlDisplayStatus 0"}},
         {"status-null 0", {"BrlDisplayStatus -1000000"}},
         {"clear", {"BrlClear 11"}},

@@ -60,6 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
         ValidCase{"status-null -1", K::DisplayStatus, "", {}, -1, true, 0},
         ValidCase{"text \xE2\xA0\x81\xE2\xA3\xBF \xE2\xA0\x80", K::Display, "", {0x01, 0xFF, 0x00, 0x00}, 4, false, 0},
         ValidCase{"text", K::Display, "", {}, 0, false, 0},
+        // Cells as hex bytes or Unicode braille, for every display call.
+        ValidCase{"text 13 11 07 1b", K::Display, "", {0x13, 0x11, 0x07, 0x1B}, 4, false, 0},
+        ValidCase{"display \xE2\xA0\x81\xE2\xA0\x83", K::Display, "", {0x01, 0x03}, 2, false, 0},
+        ValidCase{"status \xE2\xA3\xBF", K::DisplayStatus, "", {0xFF}, 1, false, 0},
+        ValidCase{"display-count 5 \xE2\xA0\x81", K::Display, "", {0x01}, 5, false, 0},
+        ValidCase{"help", K::Help, "", {}, 0, false, 0},
         ValidCase{"sleep 1", K::Sleep, "", {}, 0, false, 1},
         ValidCase{"sleep -2147483648", K::Sleep, "", {}, 0, false, -2147483648LL},
         ValidCase{"power 0x12", K::Power, "", {}, 0, false, 18},
@@ -112,7 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"power -1", "error bad number -1"},
         InvalidCase{"wait 4294967296", "error bad number 4294967296"},
         InvalidCase{"wait 1.5", "error bad number 1.5"},
-        InvalidCase{"text abc", "error not braille at byte 0: 61 62 63"},
+        InvalidCase{"text abc", "error bad hex abc"},
+        InvalidCase{"text Hello", "error bad hex Hello"},
+        InvalidCase{"text \xE2\xA0\x81 01", "error not braille at byte 4: 30 31"},
+        InvalidCase{"forge-portdata \xE2\xA0\x81", "error bad hex \xE2\xA0\x81"},
+        InvalidCase{"help me", "error help takes no argument"},
         // U+2900 is just past the braille block; a cut-off sequence is not braille either.
         InvalidCase{"text \xE2\xA0\x81\xE2\xA4\x80", "error not braille at byte 3: E2 A4 80"},
         InvalidCase{"text \xE2\xA0", "error not braille at byte 0: E2 A0"}));
