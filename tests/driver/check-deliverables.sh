@@ -23,8 +23,8 @@ system_dlls="^(KERNEL32|USER32|GDI32|ADVAPI32|msvcrt)\.dll$"
 checked=0
 for arch in win32 win64; do
   case $arch in
-    win32) objdump=i686-w64-mingw32-objdump; format="pei-i386" ;;
-    win64) objdump=x86_64-w64-mingw32-objdump; format="pei-x86-64" ;;
+    win32) objdump=i686-w64-mingw32-objdump; format="pei-i386"; image_base=10000000 ;;
+    win64) objdump=x86_64-w64-mingw32-objdump; format="pei-x86-64"; image_base=0000000180000000 ;;
   esac
   [ -f "$dist/$arch/ska24drv.kvd" ] || { echo "missing: $dist/$arch/ska24drv.kvd"; fail=1; }
   for model in $expected_models; do
@@ -42,6 +42,9 @@ for arch in win32 win64; do
     while read -r name; do
       if ! grep -Eqi "$system_dlls" <<<"$name"; then echo "$dll: imports $name"; fail=1; fi
     done < <(awk '/DLL Name:/{print $3}' <<<"$dump")
+    # The linker's fixed load address, not one worked out from the path it was built in.
+    base=$(awk '$1 == "ImageBase" {print $2}' <<<"$dump")
+    [ "$base" = "$image_base" ] || { echo "$dll: load address $base, expected $image_base"; fail=1; }
   done
 done
 

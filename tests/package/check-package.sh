@@ -28,7 +28,7 @@ for file in tools/Blendor.exe tools/kmpcheck.exe tools/hoststub.exe examples/bra
             examples/blendor/Aktualisierung.txt docs/user-guide.md docs/models.md CHANGELOG.md README.txt COMMIT SHA256SUMS; do
   [ -s "$top/$file" ] || { echo "missing or empty: $file"; fail=1; }
 done
-plumbing=$(cd "$top" && find . -name '.*' | sed 's|^\./||')
+plumbing=$(cd "$top" && find . -mindepth 1 -name '.*' | sed 's|^\./||')
 [ -z "$plumbing" ] || { echo "repository plumbing in the package: $plumbing"; fail=1; }
 grep -q "^## $version\$" "$top/CHANGELOG.md" || { echo "CHANGELOG.md: no section for $version"; fail=1; }
 # Notepad's line ends: every line of README.txt ends in CR LF.
@@ -57,7 +57,8 @@ esac
 while IFS=$'\t' read -r file fixed _ file_version _ _ _ source; do
   [ "$fixed" = "$version.0" ] && [ "$file_version" = "$version" ] ||
     { echo "${file#$top/}: version '$fixed' '$file_version', expected $version"; fail=1; }
-  [ "$source" = "$commit" ] || { echo "${file#$top/}: built from '$source', the package from '$commit'"; fail=1; }
+  # The same commit; whether the tree had changes may differ for a trial package.
+  [ "${source%% *}" = "${commit%% *}" ] || { echo "${file#$top/}: built from '$source', the package from '$commit'"; fail=1; }
   $objdump -f "$file" | grep -q "file format $format" || { echo "${file#$top/}: not $format"; fail=1; }
 done < <(python3 "$here/../driver/versioninfo.py" "$top"/drivers/*.kvd "$top"/tools/*.exe)
 
