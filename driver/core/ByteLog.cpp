@@ -114,7 +114,7 @@ bool IsStopLine(const std::string& line)
     std::size_t at = line.find("T:");
     if (at == std::string::npos) return false;
     std::size_t digits = line.find_first_not_of("0123456789", at + 2);
-    return digits != at + 2 && digits != std::string::npos && line.compare(digits, sizeof kStopText - 1, kStopText) == 0;
+    return digits != at + 2 && digits != std::string::npos &&
+           line.compare(digits, sizeof kStopText - 1, kStopText) == 0;
 }
-
 }

@@ -31,8 +31,8 @@ std::string FormatLine(Direction direction, uint32_t tick, const uint8_t* bytes,
 struct Entry {
     Direction direction = Direction::Sent;
     uint32_t tick = 0;
-    std::vector<uint8_t> bytes;   // a masked byte reads as 0
-    std::vector<uint8_t> masked;  // a flag per byte: 1 where the line has "--"
+    std::vector<uint8_t> bytes;  // a masked byte reads as 0
+    std::vector<uint8_t> masked; // a flag per byte: 1 where the line has "--"
 };
 // False when the line is no byte log line or its count and bytes disagree.
 bool ParseLine(const std::string& line, Entry& entry);

@@ -8,15 +8,40 @@ constexpr std::size_t kToTheEnd = static_cast<std::size_t>(-1);
 std::size_t KeyFrameLength(uint8_t identifier)
 {
     switch (identifier) {
-    case 0x06: return 3;
-    case 0x21: return 8;
-    case 0x26: case 0x2C: case 0x2D: case 0x33: return 2;
-    case 0x42: case 0x84: case 0x8C: return 16;
-    case 0x8A: return 8;
-    case 0x01: case 0x05: case 0x09: case 0x0A: case 0x14: case 0x16: case 0x17: case 0x23: case 0x24:
-    case 0x25: case 0x27: case 0x28: case 0x29: case 0x2B: case 0x34: case 0x7F:
+    case 0x06:
+        return 3;
+    case 0x21:
+        return 8;
+    case 0x26:
+    case 0x2C:
+    case 0x2D:
+    case 0x33:
+        return 2;
+    case 0x42:
+    case 0x84:
+    case 0x8C:
+        return 16;
+    case 0x8A:
+        return 8;
+    case 0x01:
+    case 0x05:
+    case 0x09:
+    case 0x0A:
+    case 0x14:
+    case 0x16:
+    case 0x17:
+    case 0x23:
+    case 0x24:
+    case 0x25:
+    case 0x27:
+    case 0x28:
+    case 0x29:
+    case 0x2B:
+    case 0x34:
+    case 0x7F:
         return 1;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 }
@@ -66,13 +91,12 @@ void ByteLogMask::Begin(ByteLog::Direction direction, Frame& frame, uint8_t iden
         return;
     }
     if (identifier == 0x40) {
-        frame.phase = Frame::Phase::Raw;  // one byte taken as it is, even 1B
+        frame.phase = Frame::Phase::Raw; // one byte taken as it is, even 1B
         return;
     }
     frame.length = KeyFrameLength(identifier);
     // 0x20 and 0x22 are routing bitmaps that run until the next frame.
-    frame.phase = frame.length || identifier == 0x20 || identifier == 0x22 ? Frame::Phase::Payload
-                                                                          : Frame::Phase::Idle;
+    frame.phase = frame.length || identifier == 0x20 || identifier == 0x22 ? Frame::Phase::Payload : Frame::Phase::Idle;
     if (brailleKeyboard && (identifier == 0x2B || identifier == 0x33)) frame.hide = kToTheEnd;
 }
 
@@ -121,7 +145,7 @@ uint8_t ByteLogMask::MarkByte(ByteLog::Direction direction, Frame& frame, uint8_
     }
     if (frame.escape) {
         frame.escape = false;
-        if (byte == kEscape) return Data(frame);  // the second of a doubled 1B
+        if (byte == kEscape) return Data(frame); // the second of a doubled 1B
         // A 1B that began a new frame: this is its identifier.
         Begin(direction, frame, byte);
         return 0;

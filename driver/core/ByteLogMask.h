@@ -15,8 +15,8 @@
 class ByteLogMask {
 public:
     enum class Protocol {
-        Key,     // 1B and an identifier, a fixed payload; cells in 1B 01 frames
-        Module,  // 1B, an identifier, a length byte and the payload; cells in 1B 51 blocks
+        Key,    // 1B and an identifier, a fixed payload; cells in 1B 01 frames
+        Module, // 1B, an identifier, a length byte and the payload; cells in 1B 51 blocks
     };
 
     ByteLogMask(Protocol protocol, bool brailleKeyboard) : protocol(protocol), brailleKeyboard(brailleKeyboard) {}
@@ -29,12 +29,12 @@ public:
 private:
     struct Frame {
         enum class Phase { Idle, Identifier, Length, Payload, Raw } phase = Phase::Idle;
-        bool escape = false;     // a 1B inside the payload waits for its partner
+        bool escape = false; // a 1B inside the payload waits for its partner
         uint8_t identifier = 0;
-        std::size_t length = 0;  // data bytes of the payload; 0 for a frame that ends only at the next
-        std::size_t done = 0;    // data bytes of the payload seen
-        std::size_t keep = 0;    // data bytes shown before the masked ones
-        std::size_t hide = 0;    // data bytes masked after those; SIZE_MAX: to the end
+        std::size_t length = 0; // data bytes of the payload; 0 for a frame that ends only at the next
+        std::size_t done = 0;   // data bytes of the payload seen
+        std::size_t keep = 0;   // data bytes shown before the masked ones
+        std::size_t hide = 0;   // data bytes masked after those; SIZE_MAX: to the end
     };
 
     uint8_t MarkByte(ByteLog::Direction direction, Frame& frame, uint8_t byte);

@@ -53,7 +53,8 @@ public:
     unsigned ReadInt(const char* section, const char* key, unsigned defaultValue) override
     {
         std::string value;
-        return Value(section, key, value) ? static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 0)) : defaultValue;
+        return Value(section, key, value) ? static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 0))
+                                          : defaultValue;
     }
     std::string ReadString(const char* section, const char* key, const char* defaultValue) override
     {

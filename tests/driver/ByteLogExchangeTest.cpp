@@ -64,7 +64,7 @@ TEST_P(ByteLogExchangeTest, LinesHoldEveryByteOnTheLineInOrder)
         std::vector<uint8_t> keys;
         for (const auto& frame : display.SentFrames()) keys.insert(keys.end(), frame.bytes.begin(), frame.bytes.end());
         EXPECT_TRUE(SameUnmasked(logged.read, logged.readMasked, keys, masked)) << log;
-        EXPECT_EQ(masked, 0u) << log;  // the display's own keys stay
+        EXPECT_EQ(masked, 0u) << log; // the display's own keys stay
 
         // One write is one frame: start-up commands, the cell frame and the blank one each begin a line.
         for (const auto& line : logged.sentLines) EXPECT_EQ(line.at(0), 0x1B) << log;
@@ -108,7 +108,7 @@ TEST_P(ByteLogExchangeTest, StopsAtTheSizeLimit)
 {
     const uint64_t before = ByteLogRecorder::kDefaultLimit - 200;
     std::ofstream(folder + "/brldrv.log").close();
-    std::filesystem::resize_file(folder + "/brldrv.log", before);  // room for a line or two
+    std::filesystem::resize_file(folder + "/brldrv.log", before); // room for a line or two
     auto& display = AttachDisplay(1, GetParam());
     SetByteLog(1);
     Exchange(display);
@@ -203,7 +203,7 @@ TEST_P(ByteLogExchangeTest, ReplayingTheLogGivesTheSameKeyCallbacks)
     ShowCell(0x07);
     std::vector<std::string> replayed;
     for (std::size_t i = 0; i < recorded.size(); ++i) replayed.push_back(NextKey());
-    BrlTerminate();  // its blank frame is the log's last line
+    BrlTerminate(); // its blank frame is the log's last line
     displaysim::LogReplay::Result result = played.get();
     for (const std::string& line : RemainingKeys()) replayed.push_back(line);
     EXPECT_EQ(replayed, recorded);
@@ -240,7 +240,7 @@ TEST_P(ByteLogExchangeTest, ReplayNamesTheFirstDifference)
     auto played = std::async(std::launch::async, [&] { return replay.Play(display, waits); });
     StartHost(model, args);
     Init();
-    ShowCell(0x09);  // not the 07 of the log
+    ShowCell(0x09); // not the 07 of the log
     displaysim::LogReplay::Result result = played.get();
     BrlTerminate();
     EXPECT_FALSE(result.same);

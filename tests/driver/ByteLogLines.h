@@ -11,8 +11,8 @@
 #include "ByteLog.h"
 
 struct LoggedBytes {
-    std::vector<uint8_t> sent, read;              // masked bytes read as 0
-    std::vector<uint8_t> sentMasked, readMasked;  // a flag per byte
+    std::vector<uint8_t> sent, read;             // masked bytes read as 0
+    std::vector<uint8_t> sentMasked, readMasked; // a flag per byte
     std::vector<std::vector<uint8_t>> sentLines;
     std::size_t lines = 0;
 };
@@ -38,7 +38,7 @@ inline LoggedBytes ParseByteLog(const std::string& log)
 
 // The logged bytes are those of the line where they are not masked; masked is how many were.
 inline testing::AssertionResult SameUnmasked(const std::vector<uint8_t>& logged, const std::vector<uint8_t>& masked,
-                                            const std::vector<uint8_t>& line, std::size_t& maskedCount)
+                                             const std::vector<uint8_t>& line, std::size_t& maskedCount)
 {
     maskedCount = 0;
     if (logged.size() != line.size())
@@ -49,7 +49,8 @@ inline testing::AssertionResult SameUnmasked(const std::vector<uint8_t>& logged,
             continue;
         }
         if (logged[i] != line[i])
-            return testing::AssertionFailure() << "byte " << i << ": logged " << int(logged[i]) << ", line " << int(line[i]);
+            return testing::AssertionFailure()
+                   << "byte " << i << ": logged " << int(logged[i]) << ", line " << int(line[i]);
     }
     return testing::AssertionSuccess();
 }

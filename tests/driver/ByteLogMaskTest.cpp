@@ -33,39 +33,96 @@ TEST(ByteLogMask, HidesCellsAndTypedChordsOnly)
 {
     const Direction S = Direction::Sent, R = Direction::Read;
     const MaskCase cases[] = {
-        {"start-up commands", Protocol::Key, true, S, {{0x1B, 0x05}, {0x1B, 0x12, 0x01, 0x01}}, {"1B 05", "1B 12 01 01"}},
-        {"cells, a 1B cell doubled", Protocol::Key, true, S, {{0x1B, 0x01, 0x01, 0x1B, 0x1B, 0x00}}, {"1B 01 -- -- -- --"}},
-        {"each write a frame of its own", Protocol::Key, false, S, {{0x1B, 0x01, 0x1B, 0x1B}, {0x1B, 0x01, 0x07}},
+        {"start-up commands",
+         Protocol::Key,
+         true,
+         S,
+         {{0x1B, 0x05}, {0x1B, 0x12, 0x01, 0x01}},
+         {"1B 05", "1B 12 01 01"}},
+        {"cells, a 1B cell doubled",
+         Protocol::Key,
+         true,
+         S,
+         {{0x1B, 0x01, 0x01, 0x1B, 0x1B, 0x00}},
+         {"1B 01 -- -- -- --"}},
+        {"each write a frame of its own",
+         Protocol::Key,
+         false,
+         S,
+         {{0x1B, 0x01, 0x1B, 0x1B}, {0x1B, 0x01, 0x07}},
          {"1B 01 -- --", "1B 01 --"}},
-        {"braille keys of a keyboard model", Protocol::Key, true, R, {{0x1B, 0x2B, 0x05, 0x1B, 0x33, 0x04, 0x00}},
+        {"braille keys of a keyboard model",
+         Protocol::Key,
+         true,
+         R,
+         {{0x1B, 0x2B, 0x05, 0x1B, 0x33, 0x04, 0x00}},
          {"1B 2B -- 1B 33 -- --"}},
-        {"braille keys of a model without keyboard go to the screen reader", Protocol::Key, false, R,
-         {{0x1B, 0x2B, 0x05, 0x1B, 0x33, 0x04, 0x00}}, {"1B 2B 05 1B 33 04 00"}},
-        {"the display's own keys and routing", Protocol::Key, true, R,
+        {"braille keys of a model without keyboard go to the screen reader",
+         Protocol::Key,
+         false,
+         R,
+         {{0x1B, 0x2B, 0x05, 0x1B, 0x33, 0x04, 0x00}},
+         {"1B 2B 05 1B 33 04 00"}},
+        {"the display's own keys and routing",
+         Protocol::Key,
+         true,
+         R,
          {{0x1B, 0x24, 0x01, 0x1B, 0x28, 0xFE, 0x1B, 0x22, 0x00, 0x10, 0x1B, 0x27, 0x05, 0x1B, 0x34, 0x02}},
          {"1B 24 01 1B 28 FE 1B 22 00 10 1B 27 05 1B 34 02"}},
-        {"a chord cut between reads", Protocol::Key, true, R, {{0x1B}, {0x33, 0x00}, {0x09, 0x1B, 0x24}, {0x00}},
+        {"a chord cut between reads",
+         Protocol::Key,
+         true,
+         R,
+         {{0x1B}, {0x33, 0x00}, {0x09, 0x1B, 0x24}, {0x00}},
          {"1B", "33 --", "-- 1B 24", "00"}},
-        {"a doubled 1B chord byte cut between reads", Protocol::Key, true, R, {{0x1B, 0x2B, 0x1B}, {0x1B, 0x1B, 0x24, 0x01}},
+        {"a doubled 1B chord byte cut between reads",
+         Protocol::Key,
+         true,
+         R,
+         {{0x1B, 0x2B, 0x1B}, {0x1B, 0x1B, 0x24, 0x01}},
          {"1B 2B --", "-- 1B 24 01"}},
-        {"bytes after a chord's payload", Protocol::Key, true, R, {{0x1B, 0x2B, 0x01, 0x55, 0x1B, 0x2B, 0x00}},
+        {"bytes after a chord's payload",
+         Protocol::Key,
+         true,
+         R,
+         {{0x1B, 0x2B, 0x01, 0x55, 0x1B, 0x2B, 0x00}},
          {"1B 2B -- 55 1B 2B --"}},
-        {"0x40 takes a lone 1B as its byte", Protocol::Key, true, R, {{0x1B, 0x40, 0x1B, 0x1B, 0x2B, 0x03}},
+        {"0x40 takes a lone 1B as its byte",
+         Protocol::Key,
+         true,
+         R,
+         {{0x1B, 0x40, 0x1B, 0x1B, 0x2B, 0x03}},
          {"1B 40 1B 1B 2B --"}},
-        {"module header and cells written apart", Protocol::Module, false, S,
+        {"module header and cells written apart",
+         Protocol::Module,
+         false,
+         S,
          {{0x1B, 0x51, 0x0B, 0x90, 0x41, 0x01, 0x02, 0x00, 0x00, 0x04}, {0x01, 0x02, 0x03, 0x04}, {0x1B, 0x50, 0x05}},
          {"1B 51 0B 90 41 01 02 00 00 04", "-- -- -- --", "1B 50 05"}},
-        {"module cells after their header", Protocol::Module, false, S,
+        {"module cells after their header",
+         Protocol::Module,
+         false,
+         S,
          {{0x1B, 0x51, 0x0B, 0x90, 0x41, 0x00, 0x00, 0x00, 0x00, 0x04, 0x01, 0x1B, 0x1B, 0x03, 0x04}},
          {"1B 51 0B 90 41 00 00 00 00 04 -- -- -- -- --"}},
-        {"a module header byte 1B stays", Protocol::Module, false, S,
+        {"a module header byte 1B stays",
+         Protocol::Module,
+         false,
+         S,
          {{0x1B, 0x51, 0x0B, 0x90, 0x41, 0x1B, 0x1B, 0x00, 0x00, 0x00, 0x04, 0x01, 0x02, 0x03, 0x04}},
          {"1B 51 0B 90 41 1B 1B 00 00 00 04 -- -- -- --"}},
-        {"module query and acknowledgement", Protocol::Module, false, S,
+        {"module query and acknowledgement",
+         Protocol::Module,
+         false,
+         S,
          {{0x1B, 0x50, 0x05, 0x00, 0x00, 0x00, 0x00, 0x04}, {0x1B, 0x50, 0x05, 0x90, 0x41, 0x07, 0x00, 0x01}},
          {"1B 50 05 00 00 00 00 04", "1B 50 05 90 41 07 00 01"}},
-        {"module data from the display", Protocol::Module, false, R,
-         {{0x1B, 0x51, 0x07, 0x90, 0x41, 0x07, 0x00, 0x02, 0x00, 0x01}}, {"1B 51 07 90 41 07 00 02 00 01"}},
+        {"module data from the display",
+         Protocol::Module,
+         false,
+         R,
+         {{0x1B, 0x51, 0x07, 0x90, 0x41, 0x07, 0x00, 0x02, 0x00, 0x01}},
+         {"1B 51 07 90 41 07 00 02 00 01"}},
     };
     for (const MaskCase& c : cases) {
         ByteLogMask mask(c.protocol, c.keyboard);
@@ -78,9 +135,9 @@ TEST(ByteLogMask, HidesCellsAndTypedChordsOnly)
 // A session made up at random, each wire byte with whether it holds what the user read or
 // typed, as the protocols define their frames.
 struct Wire {
-    std::vector<std::vector<uint8_t>> writes;  // the driver's, one frame each
-    std::vector<uint8_t> reads;                // the display's, one stream
-    std::vector<uint8_t> writeSecret;          // flags of all writes, in order
+    std::vector<std::vector<uint8_t>> writes; // the driver's, one frame each
+    std::vector<uint8_t> reads;               // the display's, one stream
+    std::vector<uint8_t> writeSecret;         // flags of all writes, in order
     std::vector<uint8_t> readSecret;
 };
 
@@ -88,7 +145,7 @@ void Put(std::vector<uint8_t>& out, std::vector<uint8_t>& secret, uint8_t byte, 
 {
     out.push_back(byte);
     secret.push_back(isSecret);
-    if (byte == 0x1B) {  // doubled inside a frame
+    if (byte == 0x1B) { // doubled inside a frame
         out.push_back(byte);
         secret.push_back(isSecret);
     }
@@ -111,7 +168,7 @@ Wire KeySession(std::mt19937& random, bool keyboard)
     }
     struct Message {
         uint8_t identifier;
-        int length;  // 0: a routing bitmap of 1 to 11 bytes
+        int length; // 0: a routing bitmap of 1 to 11 bytes
     };
     const Message messages[] = {{0x24, 1}, {0x28, 1}, {0x34, 1}, {0x27, 1}, {0x2C, 2}, {0x22, 0}, {0x2B, 1}, {0x33, 2}};
     for (int i = 0; i < 200; ++i) {
@@ -133,7 +190,7 @@ Wire ModuleSession(std::mt19937& random)
         std::vector<uint8_t> block{0x1B, 0x51};
         wire.writeSecret.insert(wire.writeSecret.end(), {0, 0});
         int cells = random() % 2 ? 80 : 27;
-        if (random() % 3 == 0) cells = 20;  // 20 + 7 is 0x1B: a doubled length byte
+        if (random() % 3 == 0) cells = 20; // 20 + 7 is 0x1B: a doubled length byte
         Put(block, wire.writeSecret, static_cast<uint8_t>(cells + 7), false);
         for (int h = 0; h < 6; ++h) Put(block, wire.writeSecret, byte(), false);
         Put(block, wire.writeSecret, static_cast<uint8_t>(cells), false);
@@ -167,7 +224,7 @@ TEST(ByteLogMask, RandomSessionsHideExactlyTheSecretBytes)
 {
     for (unsigned seed = 1; seed <= 200; ++seed) {
         std::mt19937 random(seed);
-        const int kind = seed % 3;  // key protocol with and without keyboard, module protocol
+        const int kind = seed % 3; // key protocol with and without keyboard, module protocol
         Wire wire = kind == 2 ? ModuleSession(random) : KeySession(random, kind == 0);
         ByteLogMask mask(kind == 2 ? Protocol::Module : Protocol::Key, kind == 0);
         std::vector<uint8_t> writeFlags;
@@ -207,7 +264,7 @@ TEST(ByteLogRecorder, SettingChoosesNoneMaskedOrEveryByte)
     } rows[] = {
         {0, {}},
         {1, {"T:9 sent 4: 1B 01 -- --"}},
-        {7, {"T:9 sent 4: 1B 01 -- --"}},  // any other value on: the safe one
+        {7, {"T:9 sent 4: 1B 01 -- --"}}, // any other value on: the safe one
         {2, {"T:9 sent 4: 1B 01 41 42"}},
     };
     for (const Row& row : rows) {
@@ -220,10 +277,11 @@ TEST(ByteLogRecorder, SettingChoosesNoneMaskedOrEveryByte)
 TEST(ByteLogRecorder, StopsWithOneLineAtTheLimitUntilTheNextStart)
 {
     const std::vector<uint8_t> key{0x1B, 0x24, 0x01};
-    const std::size_t perLine = ByteLog::FormatLine(Direction::Read, 5, key.data(), 3).size() + ByteLogRecorder::kLineOverhead;
+    const std::size_t perLine =
+        ByteLog::FormatLine(Direction::Read, 5, key.data(), 3).size() + ByteLogRecorder::kLineOverhead;
     ByteLogRecorder recorder(Protocol::Key, false);
     const uint64_t limit = 1000 + 3 * perLine;
-    recorder.Start(1, 1000, limit);  // the file already holds 1000 bytes
+    recorder.Start(1, 1000, limit); // the file already holds 1000 bytes
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Parsed(recorder.Record(Direction::Read, 5, key.data(), 3)).size(), 1u);
     std::vector<std::string> last = recorder.Record(Direction::Read, 5, key.data(), 3);
     ASSERT_EQ(last.size(), 1u);
@@ -231,9 +289,9 @@ TEST(ByteLogRecorder, StopsWithOneLineAtTheLimitUntilTheNextStart)
     EXPECT_NE(last[0].find(std::to_string(limit)), std::string::npos) << last[0];
     EXPECT_TRUE(recorder.Record(Direction::Read, 5, key.data(), 3).empty());
 
-    recorder.Start(1, 0, limit);  // the log emptied and braille restarted
+    recorder.Start(1, 0, limit); // the log emptied and braille restarted
     EXPECT_EQ(Parsed(recorder.Record(Direction::Read, 5, key.data(), 3)).size(), 1u);
-    recorder.Start(1, limit, limit);  // a full log stops at the first transfer
+    recorder.Start(1, limit, limit); // a full log stops at the first transfer
     EXPECT_TRUE(ByteLog::IsStopLine(recorder.Record(Direction::Read, 5, key.data(), 3).at(0)));
 }
 

@@ -15,18 +15,24 @@ namespace {
 // What the stand-in driver does, in order: write bytes, or read a number of bytes.
 struct Step {
     bool write;
-    std::string hex;   // to write
-    std::size_t read;  // bytes to read
+    std::string hex;  // to write
+    std::size_t read; // bytes to read
 };
-Step Writes(const std::string& hex) { return {true, hex, 0}; }
-Step Reads(std::size_t count) { return {false, "", count}; }
+Step Writes(const std::string& hex)
+{
+    return {true, hex, 0};
+}
+Step Reads(std::size_t count)
+{
+    return {false, "", count};
+}
 
 struct ReplayCase {
     const char* what;
-    std::vector<const char*> log;  // lines without their time prefix
+    std::vector<const char*> log; // lines without their time prefix
     std::vector<Step> driver;
-    std::string verdict;           // its beginning
-    std::string read;              // all the driver read
+    std::string verdict; // its beginning
+    std::string read;    // all the driver read
 };
 
 class LogReplayTest : public SimulatorFixture {
@@ -100,7 +106,8 @@ TEST_F(LogReplayTest, EndsWithSameOrTheFirstDifference)
          "1B 24 01 1B 24 00"},
         {"a byte log stopped at its limit is compared up to there",
          {"BrlInit: PortInfo: COM1", "T:100 sent 2: 1B 05", "T:150 read 3: 1B 24 01",
-          "T:160 byte log stopped: the log file has reached 100 bytes; empty brldrv.log and restart braille to log more",
+          "T:160 byte log stopped: the log file has reached 100 bytes; empty brldrv.log and restart braille to log "
+          "more",
           "T:170 sent 2: 1B 99", "T:180 read 3: 1B 24 00"},
          {Writes("1B 05"), Reads(3), Writes("1B 01 07")},
          "same: 1 lines",
@@ -133,7 +140,7 @@ TEST_F(LogReplayTest, ModularDisplayAnswersOnlyWithTheLog)
     std::string read;
     LogReplay::Result result = Run(c, read);
     EXPECT_EQ(result.verdict.substr(0, c.verdict.size()), c.verdict) << result.verdict;
-    EXPECT_EQ(read, c.read);  // no module of the simulator's own answered the query
+    EXPECT_EQ(read, c.read); // no module of the simulator's own answered the query
 }
 
 }

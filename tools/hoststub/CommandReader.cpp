@@ -85,7 +85,7 @@ void CommandReader::ReadAll()
             // Ctrl-Z at the start of a console line is the end of input.
             if (got == 1 && buffer[0] == '\x1A') break;
         } else if (!ReadFile(input_, buffer, sizeof buffer, &got, nullptr) || got == 0) {
-            break;  // a broken pipe or any read error is the end of input, like end of file
+            break; // a broken pipe or any read error is the end of input, like end of file
         }
         splitter.Feed(buffer, got, lines);
         for (std::string& line : lines) Push(std::move(line));

@@ -6,8 +6,8 @@
 #include <vector>
 
 enum class HostCommandKind {
-    None,     // blank line or comment
-    Invalid,  // `text` holds the error line to print
+    None,    // blank line or comment
+    Invalid, // `text` holds the error line to print
     Load,
     Unload,
     Init,

@@ -21,20 +21,22 @@ struct CommandSyntax {
     const char* name;
     HostCommandKind kind;
     Args args;
-    const char* usage;  // for help: the arguments and what the command does
+    const char* usage; // for help: the arguments and what the command does
 };
 
 // The commands a person needs first come first: help lists them in this order.
 const CommandSyntax kCommands[] = {
     {"init", HostCommandKind::Init, Args::Text, "init COM1:9600,n,8,1   BrlInit with that port text"},
-    {"text", HostCommandKind::Display, Args::Cells, "text CELLS             BrlDisplay: Unicode braille, or hex bytes (13 11 07)"},
+    {"text", HostCommandKind::Display, Args::Cells,
+     "text CELLS             BrlDisplay: Unicode braille, or hex bytes (13 11 07)"},
     {"display", HostCommandKind::Display, Args::Cells, "display CELLS          the same"},
     {"status", HostCommandKind::DisplayStatus, Args::Cells, "status CELLS           BrlDisplayStatus"},
     {"clear", HostCommandKind::Clear, Args::NoArgs, "clear                  BrlClear"},
     {"refresh", HostCommandKind::Refresh, Args::NoArgs, "refresh                BrlRefresh"},
     {"sleep", HostCommandKind::Sleep, Args::Int32, "sleep 1 | sleep 0      BrlSleep"},
     {"timer", HostCommandKind::Timer, Args::NoArgs, "timer                  BrlTimer once"},
-    {"timer-every", HostCommandKind::TimerEvery, Args::UInt32, "timer-every MS         BrlTimer every MS ms (0: never)"},
+    {"timer-every", HostCommandKind::TimerEvery, Args::UInt32,
+     "timer-every MS         BrlTimer every MS ms (0: never)"},
     {"wait", HostCommandKind::Wait, Args::UInt32, "wait MS                wait, showing keys as they come"},
     {"terminate", HostCommandKind::Terminate, Args::NoArgs, "terminate              BrlTerminate"},
     {"power", HostCommandKind::Power, Args::UInt32,
@@ -48,7 +50,8 @@ const CommandSyntax kCommands[] = {
     {"display-null", HostCommandKind::Display, Args::Count, "display-null N         BrlDisplay without cells"},
     {"status-count", HostCommandKind::DisplayStatus, Args::CountCells,
      "status-count N CELLS   BrlDisplayStatus with count N"},
-    {"status-null", HostCommandKind::DisplayStatus, Args::Count, "status-null N          BrlDisplayStatus without cells"},
+    {"status-null", HostCommandKind::DisplayStatus, Args::Count,
+     "status-null N          BrlDisplayStatus without cells"},
     {"echo", HostCommandKind::Echo, Args::Text, "echo TEXT              print TEXT"},
     {"keycount", HostCommandKind::KeyCount, Args::NoArgs, "keycount               key callbacks so far"},
     {"threads", HostCommandKind::Threads, Args::NoArgs, "threads                threads of this process"},
@@ -212,7 +215,8 @@ bool HostCommandParser::ParseBrailleText(const std::string& text, std::vector<un
 bool HostCommandParser::ParseCells(const std::string& text, std::vector<unsigned char>& out, std::string& bad)
 {
     // Braille patterns are beyond ASCII; hex bytes are ASCII.
-    const bool braille = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    const bool braille =
+        std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     if (braille) {
         if (ParseBrailleText(text, out, bad)) return true;
         bad = "not braille " + bad;

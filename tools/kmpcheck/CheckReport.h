@@ -59,7 +59,7 @@ private:
     std::string fileName;
     const KeyFileText& text;
     std::function<std::string(const std::string&)> readSection;
-    std::map<std::string, std::vector<int>> entryLines;  // by folded section name
+    std::map<std::string, std::vector<int>> entryLines; // by folded section name
     std::string section;
     int entry = -1;
     bool unicodeFallback = false;

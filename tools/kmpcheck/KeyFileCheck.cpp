@@ -17,13 +17,33 @@ const char* const kMainKeys[] = {"AutoDetectLanguage", "DefaultLanguage", "Print
 
 // Names people write for keys that Windows names otherwise.
 const std::map<std::string, std::string> kOtherNames = {
-    {"ENTER", "VK_RETURN"},      {"ESC", "VK_ESCAPE"},         {"CTRL", "VK_CONTROL"},   {"LCTRL", "VK_LCONTROL"},
-    {"RCTRL", "VK_RCONTROL"},    {"ALT", "VK_MENU"},           {"LALT", "VK_LMENU"},     {"RALT", "VK_RMENU"},
-    {"ALTGR", "VK_RMENU"},       {"DEL", "VK_DELETE"},         {"INS", "VK_INSERT"},     {"PGUP", "VK_PRIOR"},
-    {"PAGEUP", "VK_PRIOR"},      {"PGDN", "VK_NEXT"},          {"PAGEDOWN", "VK_NEXT"},  {"BACKSPACE", "VK_BACK"},
-    {"BKSP", "VK_BACK"},         {"WIN", "VK_LWIN"},           {"WINDOWS", "VK_LWIN"},   {"CAPSLOCK", "VK_CAPITAL"},
-    {"CAPS", "VK_CAPITAL"},      {"SCROLLLOCK", "VK_SCROLL"},  {"PRINTSCREEN", "VK_SNAPSHOT"},
-    {"PRTSC", "VK_SNAPSHOT"},    {"BREAK", "VK_PAUSE"},        {"CONTEXT", "VK_APPS"},   {"8", "0x38"},
+    {"ENTER", "VK_RETURN"},
+    {"ESC", "VK_ESCAPE"},
+    {"CTRL", "VK_CONTROL"},
+    {"LCTRL", "VK_LCONTROL"},
+    {"RCTRL", "VK_RCONTROL"},
+    {"ALT", "VK_MENU"},
+    {"LALT", "VK_LMENU"},
+    {"RALT", "VK_RMENU"},
+    {"ALTGR", "VK_RMENU"},
+    {"DEL", "VK_DELETE"},
+    {"INS", "VK_INSERT"},
+    {"PGUP", "VK_PRIOR"},
+    {"PAGEUP", "VK_PRIOR"},
+    {"PGDN", "VK_NEXT"},
+    {"PAGEDOWN", "VK_NEXT"},
+    {"BACKSPACE", "VK_BACK"},
+    {"BKSP", "VK_BACK"},
+    {"WIN", "VK_LWIN"},
+    {"WINDOWS", "VK_LWIN"},
+    {"CAPSLOCK", "VK_CAPITAL"},
+    {"CAPS", "VK_CAPITAL"},
+    {"SCROLLLOCK", "VK_SCROLL"},
+    {"PRINTSCREEN", "VK_SNAPSHOT"},
+    {"PRTSC", "VK_SNAPSHOT"},
+    {"BREAK", "VK_PAUSE"},
+    {"CONTEXT", "VK_APPS"},
+    {"8", "0x38"},
 };
 
 std::string Upper(std::string text)
@@ -60,7 +80,8 @@ std::string ChordText(uint32_t bits)
 {
     std::string names;
     for (int position = 0; position < KeyNames::kBrailleKeyCount; ++position)
-        if (bits & (1u << position)) names += (names.empty() ? "" : "&") + std::string(KeyNames::BrailleKeyName(position));
+        if (bits & (1u << position))
+            names += (names.empty() ? "" : "&") + std::string(KeyNames::BrailleKeyName(position));
     return names;
 }
 
@@ -71,7 +92,7 @@ bool HasDigits(const std::string& text)
     return end != text.c_str();
 }
 
-}  // namespace
+} // namespace
 
 KeyFileCheck::KeyFileCheck(const KeyFileText& text, DefinitionFile& file, const CBralInputKeys& keys,
                            CheckReport& report, const ModelInfo* model)
@@ -109,9 +130,12 @@ int KeyFileCheck::LastDeviceKey() const
 {
     if (!model) return 16;
     switch (model->inputKeys) {
-    case InputKeyRange::Keys1To16: return 16;
-    case InputKeyRange::Keys1To10: return 10;
-    case InputKeyRange::None: return 0;
+    case InputKeyRange::Keys1To16:
+        return 16;
+    case InputKeyRange::Keys1To10:
+        return 10;
+    case InputKeyRange::None:
+        return 0;
     }
     return 16;
 }
@@ -125,7 +149,8 @@ void KeyFileCheck::MissingTable(int line, const std::string& section, const std:
 {
     const std::string wanted = TableSection(table);
     missingReported.insert(KeyFileText::Fold(wanted));
-    report.Warning(line, section, why + " \"" + table + "\" has no section [" + wanted + "]: only [KeyDefine.global] types");
+    report.Warning(line, section,
+                   why + " \"" + table + "\" has no section [" + wanted + "]: only [KeyDefine.global] types");
 }
 
 void KeyFileCheck::Run()
@@ -147,10 +172,11 @@ void KeyFileCheck::CheckBlocks()
         if (block.headerLine == 0) continue;
         const KeyFileText::Block* first = text.First(block.name);
         if (first == &block) continue;
-        report.Warning(block.headerLine, block.name,
-                       "a second block of this section: only the first, at line " + std::to_string(first->headerLine) +
-                           ", is read; the " + std::to_string(block.lines.size()) +
-                           (block.lines.size() == 1 ? " entry of this one is ignored" : " entries of this one are ignored"));
+        report.Warning(
+            block.headerLine, block.name,
+            "a second block of this section: only the first, at line " + std::to_string(first->headerLine) +
+                ", is read; the " + std::to_string(block.lines.size()) +
+                (block.lines.size() == 1 ? " entry of this one is ignored" : " entries of this one are ignored"));
     }
 }
 
@@ -160,12 +186,14 @@ void KeyFileCheck::CheckMain()
         for (const KeyFileText::Line& line : main->lines) {
             std::size_t equals = line.text.find('=');
             std::string key = ProfileSection::TrimSpacesThenTabs(line.text.substr(0, equals));
-            bool known = std::any_of(std::begin(kMainKeys), std::end(kMainKeys),
-                                     [&](const char* name) { return KeyFileText::Fold(name) == KeyFileText::Fold(key); });
+            bool known = std::any_of(std::begin(kMainKeys), std::end(kMainKeys), [&](const char* name) {
+                return KeyFileText::Fold(name) == KeyFileText::Fold(key);
+            });
             if (!known)
-                report.Warning(line.number, "Main",
-                               "unknown key " + key +
-                                   ": the drivers read AutoDetectLanguage, DefaultLanguage, PrintKeyTable and UnicodeFallback");
+                report.Warning(
+                    line.number, "Main",
+                    "unknown key " + key +
+                        ": the drivers read AutoDetectLanguage, DefaultLanguage, PrintKeyTable and UnicodeFallback");
         }
     }
     bool defaultCommented = false;
@@ -176,11 +204,11 @@ void KeyFileCheck::CheckMain()
         defaultCommented |= name;
         // The table of that name is missing too; this says why.
         if (name) missingReported.insert(KeyFileText::Fold(TableSection(value)));
-        report.Warning(text.KeyLine("Main", key), "Main",
-                       std::string("the comment after ") + key + " is part of its value" +
-                           (name ? ": the table's name reads \"" + value + "\""
-                                 : " (only the number before it is read)") +
-                           "; put comments on lines of their own");
+        report.Warning(
+            text.KeyLine("Main", key), "Main",
+            std::string("the comment after ") + key + " is part of its value" +
+                (name ? ": the table's name reads \"" + value + "\"" : " (only the number before it is read)") +
+                "; put comments on lines of their own");
     }
     std::string table = file.ReadString("Main", "DefaultLanguage", kAbsent);
     if (table != kAbsent && !defaultCommented && !HasSection(TableSection(table)))
@@ -213,14 +241,15 @@ void KeyFileCheck::CheckMapping()
     if (!mapped && (!model || model->brailleKeyboard) && !keys.ChordTable().empty())
         report.Warning(text.First("VkeyMapping") ? text.First("VkeyMapping")->headerLine : 0, "VkeyMapping",
                        "no display key is a braille key, so no chord can be typed");
-    const std::string sends = model ? std::string(model->name) + "'s display sends braille keys 1 to " +
-                                          std::to_string(LastDeviceKey())
-                                    : "the displays send braille keys 1 to 16";
+    const std::string sends =
+        model ? std::string(model->name) + "'s display sends braille keys 1 to " + std::to_string(LastDeviceKey())
+              : "the displays send braille keys 1 to 16";
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const ProfileEntry& entry = entries[i];
         const int line = report.EntryLine("VkeyMapping", static_cast<int>(i));
         if (!HasDigits(entry.key)) {
-            report.Warning(line, "VkeyMapping", "device key [" + entry.key + "] is no number and reads as 0, which no display sends");
+            report.Warning(line, "VkeyMapping",
+                           "device key [" + entry.key + "] is no number and reads as 0, which no display sends");
             continue;
         }
         uint32_t number = KeyNames::ReadNumber(entry.key.c_str());
@@ -253,10 +282,11 @@ void KeyFileCheck::CheckDefinitions(const std::string& section)
     const bool judgeChords = keyboard && reachable != 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const int line = report.EntryLine(section, static_cast<int>(i));
-        std::vector<std::string> keyTokens = CBralInputKeys::Tokens(Upper(entries[i].key), CBralInputKeys::kKeySeparators);
+        std::vector<std::string> keyTokens =
+            CBralInputKeys::Tokens(Upper(entries[i].key), CBralInputKeys::kKeySeparators);
         std::vector<std::string> actionTokens =
             CBralInputKeys::Tokens(Upper(entries[i].value), CBralInputKeys::kActionSeparators);
-        if (keyTokens.empty() || actionTokens.empty()) continue;  // the loader reported it
+        if (keyTokens.empty() || actionTokens.empty()) continue; // the loader reported it
         uint32_t chord = 0;
         for (const std::string& token : keyTokens) chord |= KeyNames::KeyNameToBits(token);
         if (chord == 0) continue;
@@ -293,15 +323,17 @@ void KeyFileCheck::CheckAction(int line, const std::string& section, const std::
                        "[" + token + "] is no virtual-key name and types nothing" + (hint.empty() ? "" : hint + "?"));
         return;
     }
-    if (value >= 0xFFFF) return;  // the loader reported it
+    if (value >= 0xFFFF) return; // the loader reported it
     if (value > 0xFF)
-        report.Warning(line, section, "virtual key " + Hex(value) + " is above 0xFF: no key has it, so it types nothing");
+        report.Warning(line, section,
+                       "virtual key " + Hex(value) + " is above 0xFF: no key has it, so it types nothing");
     else if (value == 0)
         report.Warning(line, section, "virtual key 0 types nothing");
     const std::string suffix = end;
     if (!suffix.empty() && suffix != ".P" && suffix != ".R")
         report.Warning(line, section,
-                       "[" + token + "]: " + suffix + " after the number is neither .P nor .R, so the key is pressed and released");
+                       "[" + token + "]: " + suffix +
+                           " after the number is neither .P nor .R, so the key is pressed and released");
 }
 
 void KeyFileCheck::CheckChosenTable()

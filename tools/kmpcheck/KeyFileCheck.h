@@ -46,5 +46,5 @@ private:
     const CBralInputKeys& keys;
     CheckReport& report;
     const ModelInfo* model;
-    std::set<std::string> missingReported;  // folded section names
+    std::set<std::string> missingReported; // folded section names
 };

@@ -68,7 +68,7 @@ std::vector<int> KeyFileText::EntryLines(const std::string& section, const std::
         std::size_t found = line;
         while (block && found < block->lines.size() && WithoutBlanks(block->lines[found].text) != wanted) ++found;
         if (!block || found == block->lines.size()) {
-            numbers.push_back(0);  // not in the file as such: the lines after it are still found
+            numbers.push_back(0); // not in the file as such: the lines after it are still found
             continue;
         }
         numbers.push_back(block->lines[found].number);

@@ -8,13 +8,13 @@
 class KeyFileText {
 public:
     struct Line {
-        int number;        // from 1
-        std::string text;  // without the line end
+        int number;       // from 1
+        std::string text; // without the line end
     };
     struct Block {
-        std::string name;  // as written between the brackets
+        std::string name; // as written between the brackets
         int headerLine;
-        std::vector<Line> lines;  // neither blank nor a ";" comment
+        std::vector<Line> lines; // neither blank nor a ";" comment
     };
 
     explicit KeyFileText(const std::string& bytes);

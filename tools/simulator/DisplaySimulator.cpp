@@ -330,7 +330,8 @@ std::pair<std::size_t, std::vector<uint8_t>> DisplaySimulator::ReceivedSince(std
     const std::size_t first = state.receivedBytes - byteLog.size();
     const std::size_t from = std::max(position, first);
     std::vector<uint8_t> bytes;
-    for (auto it = byteLog.begin() + static_cast<std::ptrdiff_t>(std::min(from - first, byteLog.size())); it != byteLog.end(); ++it)
+    for (auto it = byteLog.begin() + static_cast<std::ptrdiff_t>(std::min(from - first, byteLog.size()));
+         it != byteLog.end(); ++it)
         bytes.push_back(it->value);
     return {from, bytes};
 }

@@ -14,8 +14,8 @@ namespace {
 // A logged line's bytes with the left-out ones shown as "--".
 std::string Shown(const ByteLog::Entry& entry)
 {
-    std::string line = ByteLog::FormatLine(entry.direction, 0, entry.bytes.data(), entry.bytes.size(),
-                                           entry.masked.data());
+    std::string line =
+        ByteLog::FormatLine(entry.direction, 0, entry.bytes.data(), entry.bytes.size(), entry.masked.data());
     return line.substr(line.find(':', 2) + 1);
 }
 
@@ -86,20 +86,21 @@ LogReplay::Result LogReplay::Play(DisplaySimulator& display, const Waits& waits,
         while (!stopped()) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (display.WaitUntil([count](const DisplayState& s) { return s.receivedBytes >= count; },
-                                  std::max(std::chrono::milliseconds(0), std::min(left, std::chrono::milliseconds(200)))))
+            if (display.WaitUntil(
+                    [count](const DisplayState& s) { return s.receivedBytes >= count; },
+                    std::max(std::chrono::milliseconds(0), std::min(left, std::chrono::milliseconds(200)))))
                 return true;
             if (left.count() <= 0) return false;
         }
         return false;
     };
     auto differs = [&](const Line& line, const std::string& what) {
-        result.verdict = "differs at line " + std::to_string(line.number) + ": the log has sent" + Shown(line.entry) +
-                         ", " + what;
+        result.verdict =
+            "differs at line " + std::to_string(line.number) + ": the log has sent" + Shown(line.entry) + ", " + what;
         return result;
     };
 
-    std::size_t position = display.ReceivedSince(0).first;  // the first byte still kept
+    std::size_t position = display.ReceivedSince(0).first; // the first byte still kept
     for (const Session& session : sessions) {
         const std::string where = session.firstLine ? "line " + std::to_string(session.firstLine) : "the log's start";
         say("session of " + where + ": " + std::to_string(session.lines.size()) + " byte lines");
@@ -138,8 +139,9 @@ LogReplay::Result LogReplay::Play(DisplaySimulator& display, const Waits& waits,
                     first = false;
                 } else if (!waitFor(position + size, waits.forDriver)) {
                     auto [from, bytes] = display.ReceivedSince(position);
-                    return differs(line, "the driver sent " + Received(bytes, position - from, size) + " and no more within " +
-                                             std::to_string(waits.forDriver.count() / 1000) + " s");
+                    return differs(line, "the driver sent " + Received(bytes, position - from, size) +
+                                             " and no more within " + std::to_string(waits.forDriver.count() / 1000) +
+                                             " s");
                 }
                 auto [from, bytes] = display.ReceivedSince(position);
                 if (!Matches(entry, bytes, position - from))

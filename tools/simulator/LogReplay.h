@@ -27,25 +27,25 @@ class DisplaySimulator;
 class LogReplay {
 public:
     struct Line {
-        std::size_t number;  // in the log file, from 1
+        std::size_t number; // in the log file, from 1
         ByteLog::Entry entry;
     };
     struct Session {
-        std::size_t firstLine = 0;  // the "BrlInit" line; 0 for lines before the first
-        std::vector<Line> lines;    // its byte lines
-        bool cut = false;           // the byte log stopped at its limit within this session
+        std::size_t firstLine = 0; // the "BrlInit" line; 0 for lines before the first
+        std::vector<Line> lines;   // its byte lines
+        bool cut = false;          // the byte log stopped at its limit within this session
     };
     struct Waits {
-        std::chrono::milliseconds forStart{60000};   // for a session's first bytes
-        std::chrono::milliseconds forDriver{10000};  // for each further line
-        std::chrono::milliseconds maxPause{2000};    // the recorded pause before a read, at most
+        std::chrono::milliseconds forStart{60000};  // for a session's first bytes
+        std::chrono::milliseconds forDriver{10000}; // for each further line
+        std::chrono::milliseconds maxPause{2000};   // the recorded pause before a read, at most
     };
     struct Result {
         bool same = false;
-        std::size_t sentLines = 0;  // the driver's lines that arrived as logged
-        std::size_t reads = 0;      // reads sent to the driver
-        std::size_t failed = 0;     // reads the line did not take
-        std::string verdict;        // "same ..." or the first difference
+        std::size_t sentLines = 0; // the driver's lines that arrived as logged
+        std::size_t reads = 0;     // reads sent to the driver
+        std::size_t failed = 0;    // reads the line did not take
+        std::string verdict;       // "same ..." or the first difference
     };
 
     // Reads the byte-log lines of a log and where its sessions begin; every other line is skipped.

@@ -94,7 +94,8 @@ std::string SimulatorCommandLine::Usage()
            "taking commands: each read once the driver has sent what the log says it sent before,\n"
            "starting over where the driver starts again at each BrlInit of the log. It ends with\n"
            "\"replay: same\" (exit code 0) or the first difference with its line (exit code 3).\n"
-           "Models:" + models + "\n";
+           "Models:" +
+           models + "\n";
 }
 
 } // namespace displaysim

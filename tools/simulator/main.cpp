@@ -62,9 +62,9 @@ int main(int argc, char** argv)
             simulator.SetModuleAnswers(false);
             std::cout << "replaying " << replay.Reads() << " reads in " << replay.Sessions().size() << " sessions of "
                       << args.replayLog << "; start the driver\n";
-            const LogReplay::Result result =
-                replay.Play(simulator, LogReplay::Waits{}, [&](const std::string& line) { std::cout << line << "\n"; },
-                            [] { return stopRequested != 0; });
+            const LogReplay::Result result = replay.Play(
+                simulator, LogReplay::Waits{}, [&](const std::string& line) { std::cout << line << "\n"; },
+                [] { return stopRequested != 0; });
             std::cout << "replay: " << result.verdict << "\n";
             return result.same ? 0 : 3;
         }

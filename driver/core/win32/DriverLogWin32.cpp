@@ -40,9 +40,9 @@ bool HostFilePath(const char* name, const char* extension, char* path)
 // The byte log of this driver's model; its lines and the file's size limit.
 ByteLogRecorder& Recorder()
 {
-    static ByteLogRecorder recorder(
-        ThisModel().protocol == DeviceProtocol::Module ? ByteLogMask::Protocol::Module : ByteLogMask::Protocol::Key,
-        ThisModel().brailleKeyboard);
+    static ByteLogRecorder recorder(ThisModel().protocol == DeviceProtocol::Module ? ByteLogMask::Protocol::Module
+                                                                                   : ByteLogMask::Protocol::Key,
+                                    ThisModel().brailleKeyboard);
     return recorder;
 }
 

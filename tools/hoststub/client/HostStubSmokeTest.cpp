@@ -52,13 +52,15 @@ TEST(HostStubSmoke, HelpListsTheCommandsAndTheUsageNamesIt)
     HostStubProcess host;
     ASSERT_TRUE(host.Start()) << host.Error();
     host.Send("help");
-    EXPECT_EQ(host.ReadLine().value_or(""), "commands, one a line; each answers with a line, keys come as JFWKEYFUNC lines:");
+    EXPECT_EQ(host.ReadLine().value_or(""),
+              "commands, one a line; each answers with a line, keys come as JFWKEYFUNC lines:");
     std::vector<std::string> listed;
     for (std::optional<std::string> line; (line = host.ReadLine()) && line->rfind("  ", 0) == 0;) {
         listed.push_back(line->substr(2, line->find(' ', 2) - 2));
-        if (listed.back() == "timer-cost") break;  // the last
+        if (listed.back() == "timer-cost") break; // the last
     }
-    for (const char* command : {"init", "text", "display", "status", "sleep", "timer-every", "wait", "terminate", "quit"})
+    for (const char* command :
+         {"init", "text", "display", "status", "sleep", "timer-every", "wait", "terminate", "quit"})
         EXPECT_NE(std::find(listed.begin(), listed.end(), command), listed.end()) << command;
     EXPECT_EQ(host.Close(), 0);
 

@@ -79,7 +79,8 @@ public:
         // A system without that layout gives another one (Wine has only the US layout): the
         // language asked for still picks the table.
         const uintptr_t handle = reinterpret_cast<uintptr_t>(loaded);
-        layout = (handle & 0xFFFF) == line.language ? handle : (static_cast<uintptr_t>(line.language) << 16 | line.language);
+        layout =
+            (handle & 0xFFFF) == line.language ? handle : (static_cast<uintptr_t>(line.language) << 16 | line.language);
     }
     ~CheckLayout()
     {
@@ -88,13 +89,13 @@ public:
     CheckLayout(const CheckLayout&) = delete;
     CheckLayout& operator=(const CheckLayout&) = delete;
 
-    uintptr_t layout = 0;  // 0 when the layout could not be loaded
+    uintptr_t layout = 0; // 0 when the layout could not be loaded
 
 private:
     HKL unload = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -147,8 +148,8 @@ int main(int argc, char** argv)
     char layoutText[8];
     std::snprintf(layoutText, sizeof layoutText, "%04X", static_cast<unsigned>(layout.layout & 0xFFFF));
     out << line.file << ": layout " << layoutText << ", language table \"" << keys.TableName() << "\", "
-        << Count(keys.ChordTable().size(), "chord", "chords") << ", " << Count(report.Errors(), "error", "errors") << ", "
-        << Count(report.Warnings(), "warning", "warnings") << "\n";
+        << Count(keys.ChordTable().size(), "chord", "chords") << ", " << Count(report.Errors(), "error", "errors")
+        << ", " << Count(report.Warnings(), "warning", "warnings") << "\n";
     out.flush();
     if (line.listing) {
         std::string listing = KeyMapListing::Build(keys, file.LocalTime());
