@@ -63,7 +63,7 @@ void ByteLogMask::Mark(ByteLog::Direction direction, const uint8_t* bytes, std::
 
 void ByteLogMask::Begin(ByteLog::Direction direction, Frame& frame, uint8_t identifier)
 {
-    frame.identifier = identifier;
+    frame.length = 0;
     frame.done = 0;
     frame.keep = 0;
     frame.hide = 0;
@@ -86,7 +86,6 @@ void ByteLogMask::Begin(ByteLog::Direction direction, Frame& frame, uint8_t iden
     if (toDisplay) {
         // The driver's frames run to the end of their write; the cell frame's all cells.
         frame.phase = Frame::Phase::Payload;
-        frame.length = 0;
         if (identifier == 0x01) frame.hide = kToTheEnd;
         return;
     }

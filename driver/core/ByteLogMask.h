@@ -30,7 +30,6 @@ private:
     struct Frame {
         enum class Phase { Idle, Identifier, Length, Payload, Raw } phase = Phase::Idle;
         bool escape = false; // a 1B inside the payload waits for its partner
-        uint8_t identifier = 0;
         std::size_t length = 0; // data bytes of the payload; 0 for a frame that ends only at the next
         std::size_t done = 0;   // data bytes of the payload seen
         std::size_t keep = 0;   // data bytes shown before the masked ones

@@ -20,12 +20,35 @@ namespace {
 class ByteLogExchangeTest : public WineDriverTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetByteLog(int mode) { SetLogMode(1, mode); }
+    // The stand-in's arguments: a polling driver needs BrlTimer for its keys.
+    std::vector<std::string> HostArgs() const
+    {
+        return std::string(GetParam()) == "ska24drv" ? std::vector<std::string>{}
+                                                     : std::vector<std::string>{"--timer", "20"};
+    }
+    // The log read for a replay, and gone from the folder.
+    displaysim::LogReplay TakeLog()
+    {
+        std::istringstream log(ReadLog());
+        std::filesystem::remove(folder + "/brldrv.log");
+        return displaysim::LogReplay::Read(log);
+    }
+    // The replay played to a new display, whose keys come from the log only, and the driver
+    // started against it.
+    std::future<displaysim::LogReplay::Result> StartReplay(const displaysim::LogReplay& replay,
+                                                           displaysim::LogReplay::Waits waits)
+    {
+        auto& display = AttachDisplay(1, GetParam());
+        SetByteLog(0);
+        auto played = std::async(std::launch::async, [&replay, &display, waits] { return replay.Play(display, waits); });
+        StartHost(GetParam(), HostArgs());
+        Init();
+        return played;
+    }
     // Start-up, one frame, one key, terminate; the log of it.
     std::string Exchange(displaysim::DisplaySimulator& display)
     {
-        const std::string model = GetParam();
-        const bool polled = model != "ska24drv";
-        StartHost(model, polled ? std::vector<std::string>{"--timer", "20"} : std::vector<std::string>{});
+        StartHost(GetParam(), HostArgs());
         EXPECT_GT(Init(), 0u);
         EXPECT_TRUE(display.WaitForStartupCommands());
         EXPECT_EQ(ShowCell(0x07), "BrlDisplay 1");
@@ -51,19 +74,12 @@ TEST_P(ByteLogExchangeTest, LinesHoldEveryByteOnTheLineInOrder)
         LoggedBytes logged = ParseByteLog(log);
 
         ASSERT_TRUE(display.WaitForReceivedBytes(logged.sent.size()));
-        std::vector<uint8_t> received;
-        for (const auto& byte : display.ReceivedBytes()) received.push_back(byte.value);
         std::size_t masked = 0;
-        EXPECT_TRUE(SameUnmasked(logged.sent, logged.sentMasked, received, masked)) << log;
-        std::size_t cells = 0;
-        for (const auto& frame : display.Frames())
-            if (frame.kind == displaysim::FrameKind::Cells) cells += frame.wire.size() - 2;
+        EXPECT_TRUE(SameUnmasked(logged.sent, logged.sentMasked, ReceivedBytes(display), masked)) << log;
+        const std::size_t cells = CellBytes(display, displaysim::FrameKind::Cells, 2);
         EXPECT_GT(cells, 0u);
         EXPECT_EQ(masked, mode == 1 ? cells : 0u) << log;
-
-        std::vector<uint8_t> keys;
-        for (const auto& frame : display.SentFrames()) keys.insert(keys.end(), frame.bytes.begin(), frame.bytes.end());
-        EXPECT_TRUE(SameUnmasked(logged.read, logged.readMasked, keys, masked)) << log;
+        EXPECT_TRUE(SameUnmasked(logged.read, logged.readMasked, DisplaySentBytes(display), masked)) << log;
         EXPECT_EQ(masked, 0u) << log; // the display's own keys stay
 
         // One write is one frame: start-up commands, the cell frame and the blank one each begin a line.
@@ -80,7 +96,7 @@ TEST_P(ByteLogExchangeTest, BrailleKeysOfAKeyboardModelAreLeftOut)
     const bool keyboard = model == "ska24drv";
     auto& display = AttachDisplay(1, model);
     SetByteLog(1);
-    StartHost(model, keyboard ? std::vector<std::string>{} : std::vector<std::string>{"--timer", "20"});
+    StartHost(model, HostArgs());
     EXPECT_GT(Init(), 0u);
     ASSERT_TRUE(display.WaitForStartupCommands());
     using displaysim::KeyMessage;
@@ -161,14 +177,11 @@ TEST_P(ByteLogExchangeTest, OffLeavesTheLogAsItWas)
 
 TEST_P(ByteLogExchangeTest, ReplayingTheLogGivesTheSameKeyCallbacks)
 {
-    const std::string model = GetParam();
-    const std::vector<std::string> args =
-        model == "ska24drv" ? std::vector<std::string>{} : std::vector<std::string>{"--timer", "20"};
     std::vector<std::string> recorded;
     {
-        auto& display = AttachDisplay(1, model);
+        auto& display = AttachDisplay(1, GetParam());
         SetByteLog(1);
-        StartHost(model, args);
+        StartHost(GetParam(), HostArgs());
         Init();
         ASSERT_TRUE(display.WaitForStartupCommands());
         ShowCell(0x07);
@@ -187,19 +200,13 @@ TEST_P(ByteLogExchangeTest, ReplayingTheLogGivesTheSameKeyCallbacks)
         BrlTerminate();
         host.Close();
     }
-    std::istringstream log(ReadLog());
-    displaysim::LogReplay replay = displaysim::LogReplay::Read(log);
+    const displaysim::LogReplay replay = TakeLog();
     ASSERT_EQ(replay.Sessions().size(), 1u);
     ASSERT_GT(replay.Reads(), 0u);
-    std::filesystem::remove(folder + "/brldrv.log");
 
-    auto& display = AttachDisplay(1, model); // a new display, whose keys come from the log only
-    SetByteLog(0);
     displaysim::LogReplay::Waits waits;
     waits.maxPause = 100ms;
-    auto played = std::async(std::launch::async, [&] { return replay.Play(display, waits); });
-    StartHost(model, args);
-    Init();
+    auto played = StartReplay(replay, waits);
     ShowCell(0x07);
     std::vector<std::string> replayed;
     for (std::size_t i = 0; i < recorded.size(); ++i) replayed.push_back(NextKey());
@@ -215,13 +222,10 @@ TEST_P(ByteLogExchangeTest, ReplayingTheLogGivesTheSameKeyCallbacks)
 // A driver that does not do what the log says is caught at its first different line.
 TEST_P(ByteLogExchangeTest, ReplayNamesTheFirstDifference)
 {
-    const std::string model = GetParam();
-    const std::vector<std::string> args =
-        model == "ska24drv" ? std::vector<std::string>{} : std::vector<std::string>{"--timer", "20"};
     {
-        auto& display = AttachDisplay(1, model);
+        auto& display = AttachDisplay(1, GetParam());
         SetByteLog(2);
-        StartHost(model, args);
+        StartHost(GetParam(), HostArgs());
         Init();
         ASSERT_TRUE(display.WaitForStartupCommands());
         ShowCell(0x07);
@@ -229,17 +233,10 @@ TEST_P(ByteLogExchangeTest, ReplayNamesTheFirstDifference)
         BrlTerminate();
         host.Close();
     }
-    std::istringstream log(ReadLog());
-    displaysim::LogReplay replay = displaysim::LogReplay::Read(log);
-    std::filesystem::remove(folder + "/brldrv.log");
-
-    auto& display = AttachDisplay(1, model);
-    SetByteLog(0);
+    const displaysim::LogReplay replay = TakeLog();
     displaysim::LogReplay::Waits waits;
     waits.forDriver = 2s;
-    auto played = std::async(std::launch::async, [&] { return replay.Play(display, waits); });
-    StartHost(model, args);
-    Init();
+    auto played = StartReplay(replay, waits);
     ShowCell(0x09); // not the 07 of the log
     displaysim::LogReplay::Result result = played.get();
     BrlTerminate();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ByteLog.h"
+#include "DisplaySimulator.h"
 
 struct LoggedBytes {
     std::vector<uint8_t> sent, read;             // masked bytes read as 0
@@ -53,4 +54,29 @@ inline testing::AssertionResult SameUnmasked(const std::vector<uint8_t>& logged,
                    << "byte " << i << ": logged " << int(logged[i]) << ", line " << int(line[i]);
     }
     return testing::AssertionSuccess();
+}
+
+// Every byte the display received, in order.
+inline std::vector<uint8_t> ReceivedBytes(const displaysim::DisplaySimulator& display)
+{
+    std::vector<uint8_t> bytes;
+    for (const auto& byte : display.ReceivedBytes()) bytes.push_back(byte.value);
+    return bytes;
+}
+
+// Every byte the display sent, in order.
+inline std::vector<uint8_t> DisplaySentBytes(const displaysim::DisplaySimulator& display)
+{
+    std::vector<uint8_t> bytes;
+    for (const auto& frame : display.SentFrames()) bytes.insert(bytes.end(), frame.bytes.begin(), frame.bytes.end());
+    return bytes;
+}
+
+// The cells' bytes on the line in the frames of one kind: each frame after its header.
+inline std::size_t CellBytes(const displaysim::DisplaySimulator& display, displaysim::FrameKind kind, std::size_t header)
+{
+    std::size_t cells = 0;
+    for (const auto& frame : display.Frames())
+        if (frame.kind == kind) cells += frame.wire.size() - header;
+    return cells;
 }

@@ -33,20 +33,14 @@ TEST_P(ModularByteLogTest, LinesHoldEveryByteOnTheLineInOrder)
         std::remove((folder + "/brldrv.log").c_str());
         LoggedBytes logged = ParseByteLog(log);
         ASSERT_TRUE(display.WaitForReceivedBytes(logged.sent.size()));
-        std::vector<uint8_t> received;
-        for (const auto& byte : display.ReceivedBytes()) received.push_back(byte.value);
         std::size_t masked = 0;
-        EXPECT_TRUE(SameUnmasked(logged.sent, logged.sentMasked, received, masked)) << log;
+        EXPECT_TRUE(SameUnmasked(logged.sent, logged.sentMasked, ReceivedBytes(display), masked)) << log;
         // Left out: the cells of each cell block, after its ten bytes of header.
-        std::size_t cells = 0;
-        for (const auto& frame : display.Frames())
-            if (frame.kind == displaysim::FrameKind::ModuleCells) cells += frame.wire.size() - 10;
+        const std::size_t cells = CellBytes(display, displaysim::FrameKind::ModuleCells, 10);
         EXPECT_GT(cells, 0u);
         EXPECT_EQ(masked, mode == 1 ? cells : 0u) << log;
         // The display may have answered once more after the driver's last read.
-        std::vector<uint8_t> answered;
-        for (const auto& frame : display.SentFrames())
-            answered.insert(answered.end(), frame.bytes.begin(), frame.bytes.end());
+        std::vector<uint8_t> answered = DisplaySentBytes(display);
         ASSERT_LE(logged.read.size(), answered.size()) << log;
         EXPECT_FALSE(logged.read.empty());
         answered.resize(logged.read.size());

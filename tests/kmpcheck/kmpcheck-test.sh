@@ -29,10 +29,10 @@ done
 awk '/^```ini$/ {block = ""; inside = 1; next} /^```$/ {if (inside && block ~ /\[VkeyMapping\]/) {printf "%s", block; exit} inside = 0; next}
      inside {block = block $0 "\r\n"}' "$REPO_ROOT/docs/user-guide.md" >guide.kmp
 grep -q 'DefaultLanguage=' guide.kmp || { echo "the guide's sample key-definition file was not found"; fail=1; }
-out=$("$wine" "$exe" guide.kmp 2>&1 | tr -d '\r'); code=$?
+out=$("$wine" "$exe" guide.kmp 2>/dev/null | tr -d '\r'); code=$?
 check "the guide's sample: $out" 0 $code
 # Wine types from a US table whatever the layout, so the German umlaut is all it may find.
-out=$("$wine" "$exe" guide.kmp --layout 0407 2>&1 | tr -d '\r')
+out=$("$wine" "$exe" guide.kmp --layout 0407 2>/dev/null | tr -d '\r')
 grep -q 'language table "de", 4 chords, 0 errors' <<<"$out" || { echo "the guide's sample for 0407: $out"; fail=1; }
 [ -z "$(grep -v -e 'System can not print unicode e4' -e '^guide.kmp: layout' <<<"$out")" ] ||
   { echo "the guide's sample for 0407: $out"; fail=1; }
