@@ -45,14 +45,19 @@ protected:
         Init();
         return played;
     }
-    // Start-up, one frame, one key, terminate; the log of it.
-    std::string Exchange(displaysim::DisplaySimulator& display)
+    // The driver started against the display, which shows the cell 07.
+    void StartAndShow(displaysim::DisplaySimulator& display)
     {
         StartHost(GetParam(), HostArgs());
         EXPECT_GT(Init(), 0u);
         EXPECT_TRUE(display.WaitForStartupCommands());
         EXPECT_EQ(ShowCell(0x07), "BrlDisplay 1");
         EXPECT_TRUE(display.WaitForCellFrames(1));
+    }
+    // Start-up, one frame, one key, terminate; the log of it.
+    std::string Exchange(displaysim::DisplaySimulator& display)
+    {
+        StartAndShow(display);
         display.PressKey(displaysim::KeyMessage::Msg24, 1);
         std::this_thread::sleep_for(50ms);
         display.ReleaseKey(displaysim::KeyMessage::Msg24, 1);
@@ -181,11 +186,7 @@ TEST_P(ByteLogExchangeTest, ReplayingTheLogGivesTheSameKeyCallbacks)
     {
         auto& display = AttachDisplay(1, GetParam());
         SetByteLog(1);
-        StartHost(GetParam(), HostArgs());
-        Init();
-        ASSERT_TRUE(display.WaitForStartupCommands());
-        ShowCell(0x07);
-        ASSERT_TRUE(display.WaitForCellFrames(1));
+        StartAndShow(display);
         using displaysim::KeyMessage;
         display.PressKey(KeyMessage::Msg24, 1); // a chord of two keys
         display.PressKey(KeyMessage::Msg24, 2);
@@ -225,11 +226,7 @@ TEST_P(ByteLogExchangeTest, ReplayNamesTheFirstDifference)
     {
         auto& display = AttachDisplay(1, GetParam());
         SetByteLog(2);
-        StartHost(GetParam(), HostArgs());
-        Init();
-        ASSERT_TRUE(display.WaitForStartupCommands());
-        ShowCell(0x07);
-        ASSERT_TRUE(display.WaitForCellFrames(1));
+        StartAndShow(display);
         BrlTerminate();
         host.Close();
     }
