@@ -162,7 +162,7 @@ TEST_F(Chords, RecordsOfAFullList)
     // Twenty characters with all three modifiers: the most one chord sends.
     std::string actions;
     for (int i = 0; i < 20; ++i) actions += (i ? "," : "") + std::string("UC_0x2260");
-    Load(kGermanLayout, "[KeyDefine.global]\nB0=" + actions + "\n");
+    Load(kGermanLayout, "[KeyDefine.europa]\nB0=" + actions + "\n"); // the default table
     Feed({P(10), R(10)});
     ASSERT_EQ(keyboard.calls.size(), 1u);
     EXPECT_EQ(keyboard.calls[0].size(), 160u);

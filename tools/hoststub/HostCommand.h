@@ -6,8 +6,8 @@
 #include <vector>
 
 enum class HostCommandKind {
-    None,     // blank line or comment
-    Invalid,  // `text` holds the error line to print
+    None,    // blank line or comment
+    Invalid, // `text` holds the error line to print
     Load,
     Unload,
     Init,
@@ -29,6 +29,7 @@ enum class HostCommandKind {
     ForgePortData,
     TimerCost,
     KeyHook,
+    Help,
     Quit,
 };
 

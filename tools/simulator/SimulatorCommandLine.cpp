@@ -69,8 +69,6 @@ SimulatorCommandLine SimulatorCommandLine::Parse(int argc, const char* const* ar
             result.error = e.what();
         }
     }
-    if (result.error.empty() && !result.replayLog.empty() && result.config.protocol == DeviceProtocol::Module)
-        result.error = "--replay plays a display of the key protocol, not a modular one";
     if (result.error.empty()) {
         try {
             result.config.Validate();
@@ -92,9 +90,12 @@ std::string SimulatorCommandLine::Usage()
     return "usage: displaysim --link PATH [--model NAME | --cells N [--status M]] [--replay LOG]\n"
            "A braille display on a pseudo-terminal; PATH becomes a link to its serial line.\n"
            "Shows every frame the driver sends and reads commands on standard input (try help).\n"
-           "--replay LOG sends the reads of a driver's byte log (brldrv.log) first, each once the\n"
-           "driver has sent what it had sent before it in the log.\n"
-           "Models:" + models + "\n";
+           "--replay LOG plays the display's side of a driver's byte log (brldrv.log) instead of\n"
+           "taking commands: each read once the driver has sent what the log says it sent before,\n"
+           "starting over where the driver starts again at each BrlInit of the log. It ends with\n"
+           "\"replay: same\" (exit code 0) or the first difference with its line (exit code 3).\n"
+           "Models:" +
+           models + "\n";
 }
 
 } // namespace displaysim
