@@ -4,8 +4,9 @@
 #include "DriverLog.h"
 #include "ModuleTypes.h"
 
-CPeltoModularDevice::CPeltoModularDevice(CBrailleDriver& driver, volatile LONG& modulesChanged)
-    : CBrailleSerialDevice(SerialPortMode::Polling), CPeltoProKeyDevice(driver), modulesChanged(modulesChanged)
+CPeltoModularDevice::CPeltoModularDevice(CBrailleDriver& driver, std::unique_ptr<SerialPort> port,
+                                         PortOpener& opener, const PortOptions& options)
+    : CPeltoProKeyDevice(driver), port(std::move(port)), opener(opener), options(options)
 {
 }
 
@@ -13,7 +14,8 @@ CPeltoModularDevice::~CPeltoModularDevice() { RemoveAllModules(); }
 
 int CPeltoModularDevice::WriteBlock(const unsigned char* bytes, int length)
 {
-    if (Write(bytes, length)) return 1;
+    // A port closed for sleep or power-down takes nothing and loses nothing.
+    if (!port || port->Write(bytes, length)) return 1;
     ++writeFailures;
     return 0;
 }
@@ -34,24 +36,24 @@ int CPeltoModularDevice::SendBuffer(const unsigned char* image, unsigned textCou
     return written ? 1 : 0;
 }
 
-void CPeltoModularDevice::ReportSetupError(const char* call)
+bool CPeltoModularDevice::Poll(uint32_t)
 {
-    if (LogMode) LogMessage("!!!! %s Error %x", call, static_cast<unsigned>(GetLastError()));
+    bool changed = modulesChanged;
+    modulesChanged = false;
+    return changed;
 }
-
-void CPeltoModularDevice::OnModulesChanged() { InterlockedExchange(&modulesChanged, 1); }
 
 void CPeltoModularDevice::PowerDown(const char* line)
 {
     if (LogMode) LogMessage("%s", line);
     RemoveAllModules();
-    Close();
+    port.reset();
 }
 
 void CPeltoModularDevice::PowerUp(const char* line, const char* portText)
 {
     if (LogMode) LogMessage("%s", line);
-    Init(portText);
+    port = opener.OpenPort(portText, options);
     if (LogMode) LogMessage("Init PP Device (Query Status)");
     InitProtocol();
 }
@@ -79,4 +81,21 @@ int CPeltoModularDevice::PpDeviceSleep(int state, const char* portText)
     else if (state == 0)
         PowerUp("CPeltoSerialDevice::PpDeviceSleep : initializing device", portText);
     return 1;
+}
+
+bool CPeltoModularDevice::PortDown(PowerCause cause)
+{
+    if (cause == PowerCause::Sleep)
+        PpDeviceSleep(1, nullptr);
+    else
+        PpDeviceSetPowerState(1, nullptr);
+    return true;
+}
+
+void CPeltoModularDevice::PortUp(PowerCause cause, const char* portText)
+{
+    if (cause == PowerCause::Sleep)
+        PpDeviceSleep(0, portText);
+    else
+        PpDeviceSetPowerState(0, portText);
 }

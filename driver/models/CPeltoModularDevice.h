@@ -1,0 +1,51 @@
+#pragma once
+// The modular display on its serial line: the module protocol with the driver's key handlers,
+// and the display's sleep and power states. Sleep and power-down close the port and forget the
+// modules but keep this object; the port is open only while neither holds it closed.
+
+#include <memory>
+
+#include "CBrailleDevice.h"
+#include "CPeltoProKeyDevice.h"
+#include "SerialPort.h"
+
+class CBrailleDriver;
+
+class CPeltoModularDevice : public CBrailleDevice, public CPeltoProKeyDevice {
+public:
+    // port: open; opener and options reopen it after a sleep or a power-down.
+    CPeltoModularDevice(CBrailleDriver& driver, std::unique_ptr<SerialPort> port, PortOpener& opener,
+                        const PortOptions& options);
+    ~CPeltoModularDevice() override;
+
+    int Read(unsigned char* buffer, int max) override { return port ? port->Read(buffer, max) : 0; }
+    void ProcessByte(unsigned char byte) override { ParseBlockByte(byte); }
+    // The image goes to the modules with cells: text cells to the braille module, status cells
+    // to the status module. Without such a module yet, the modules are asked for again. 1 when
+    // every block since the last call was written, 0 otherwise.
+    int SendBuffer(const unsigned char* image, unsigned textCount, unsigned statusCount) override;
+    int WriteBlock(const unsigned char* bytes, int length) override;
+    void OnModulesChanged() override { modulesChanged = true; }
+
+    bool PortDown(PowerCause cause) override;
+    void PortUp(PowerCause cause, const char* portText) override;
+    bool IsAwake() const override { return sleepState == 0 && powerState == 0; }
+    bool IsOpen() const override { return port != nullptr; }
+    // True once modules came or went since the last call.
+    bool Poll(uint32_t nowMs) override;
+
+    int PpDeviceSetPowerState(int state, const char* portText);
+    int PpDeviceSleep(int state, const char* portText);
+
+private:
+    void PowerDown(const char* line);
+    void PowerUp(const char* line, const char* portText);
+
+    std::unique_ptr<SerialPort> port;
+    PortOpener& opener;
+    const PortOptions options;
+    int sleepState = 0;
+    int powerState = 0;
+    int writeFailures = 0;
+    bool modulesChanged = false;
+};
