@@ -425,27 +425,37 @@ int DriverSession::Sleep(int goToSleep)
 {
     // Outside a session a wake-up would open a port and start a watchdog that nothing
     // stops before the host unloads the DLL.
-    if (!inSession) return 1;
-    if (policy->LogsModularLines()) {
-        if (goToSleep == sleeping || !device) return 1;
-        sleeping = goToSleep;
-        if (goToSleep != 0) {
-            if (LogMode) LogMessage("CPeltoBrailleDriver::Sleep GotoSleep");
-            Clear();
-            if (device) device->PortDown(PowerCause::Sleep);
-        } else {
-            if (LogMode) LogMessage("CPeltoBrailleDriver::Sleep Wakeup");
-            device->PortUp(PowerCause::Sleep, PortText);
-            AfterReopen();
-            Refresh();
-        }
+    if (!inSession || goToSleep == sleeping) return 1;
+    // The request is remembered whatever state the port is in: the watchdog leaves a sleeping
+    // display alone, and the wake-up reopens the port or leaves it to the watchdog.
+    sleeping = goToSleep;
+    const bool modularLines = policy->LogsModularLines();
+    if (goToSleep != 0) {
+        if (LogMode && (modularLines || device))
+            LogMessage(modularLines ? "CPeltoBrailleDriver::Sleep GotoSleep" : "CBrailleDriver::Sleep GotoSleep");
+        Clear();  // the blank image goes out while the port is open
+        // A device that keeps itself closes only its port.
+        if (device && !device->PortDown(PowerCause::Sleep)) DestroyDevice();
         return 1;
     }
-    bool waking = goToSleep == 0 && sleeping != 0;
-    int result = CBrailleDriver::Sleep(goToSleep);
+    if (LogMode) {
+        if (modularLines) {
+            LogMessage("CPeltoBrailleDriver::Sleep Wakeup");
+        } else if (!device) {
+            LogMessage("CBrailleDriver::Sleep Wakeup");
+            LogMessage("CBrailleDriver::Sleep InitDevice: %s", PortText);
+        }
+    }
+    if (device) {
+        device->PortUp(PowerCause::Sleep, PortText);
+        AfterReopen();
+    } else {
+        InitDevice(PortText);
+    }
+    Refresh();
     // A wake-up whose reopen fails would leave the display dark for good.
-    if (waking && !device && !reconnecting) StartReconnect();
-    return result;
+    if (!device && !reconnecting) StartReconnect();
+    return 1;
 }
 
 void DriverSession::Timer()

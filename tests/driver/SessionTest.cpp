@@ -1,0 +1,68 @@
+// Driver sessions in scripted orders, natively: sleep, power events and lost ports in the
+// orders that left a display dark, the modular display's query, failed reads, keystrokes of
+// two threads, and the log a support person reads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "SessionRig.h"
+
+namespace {
+
+bool Modular(const ModelInfo& model) { return model.generation == Generation::Modular; }
+
+// Brings a new session up: BrlInit, and for a modular display its modules found.
+void Start(SessionRig& rig)
+{
+    rig.Init();
+    if (Modular(rig.model)) rig.Pump(200);
+}
+
+class ModularSleep : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ModularSleep, ASleepWhoseBlankingSendClosesThePortIsRememberedAndTheWakeUpReopens)
+{
+    SessionRig rig(GetParam());
+    rig.Run([&] {
+        Start(rig);
+        rig.Show({0x11});
+        ASSERT_EQ(rig.display.Text(), rig.Text({0x11}));
+        rig.display.Unplug();
+        for (uint8_t cell = 2; cell <= 6; ++cell) rig.Show({cell});  // five failed sends
+        rig.driver.BrlSleep(1);  // its blank frame is the sixth: the port is closed
+        ASSERT_TRUE(rig.driver.IsReconnecting());
+        rig.display.Plug();
+        const uint64_t received = rig.display.BytesReceived();
+        rig.Pump(3000);
+        EXPECT_EQ(rig.display.BytesReceived(), received) << "asleep";
+        EXPECT_FALSE(rig.display.PortOpen()) << "the watchdog leaves a display the host put to sleep alone";
+        rig.driver.BrlSleep(0);
+        rig.Show({0x22});
+        EXPECT_TRUE(rig.PumpUntil([&] { return rig.display.Text() == rig.Text({0x22}); }, 3000))
+            << "the display is lit again after the wake-up";
+        rig.driver.BrlTerminate();
+    });
+}
+
+TEST_P(ModularSleep, ASleepWhileThePortIsBeingReopenedKeepsTheDisplayDarkUntilTheWakeUp)
+{
+    SessionRig rig(GetParam());
+    rig.Run([&] {
+        rig.display.Unplug();
+        rig.Init();  // no display: the watchdog tries once a second
+        rig.driver.BrlSleep(1);
+        rig.display.Plug();
+        rig.Pump(3000);
+        EXPECT_FALSE(rig.display.PortOpen()) << "the watchdog leaves a display the host put to sleep alone";
+        EXPECT_EQ(rig.display.FramesWithContent(), 0u);
+        rig.driver.BrlSleep(0);
+        rig.Show({0x33});
+        EXPECT_TRUE(rig.PumpUntil([&] { return rig.display.Text() == rig.Text({0x33}); }, 3000));
+        EXPECT_EQ(rig.LogCount("CPeltoBrailleDriver::Sleep GotoSleep"), 1);
+        rig.driver.BrlTerminate();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ModularSleep, ::testing::Values("slo64drv", "slo80drv"));
+
+}
