@@ -342,6 +342,7 @@ int DriverSession::InitDevice(const char* portText)
     std::unique_ptr<CBrailleDevice> opened = OpenDevice(portText);
     if (!opened) return 0;
     InstallDevice(std::move(opened));
+    device->BeginProtocol();
     return 1;
 }
 
@@ -565,6 +566,8 @@ void DriverSession::RunWatchdog()
                         LogMessage("T:%u Schnittstelle wieder ge\xF6" "ffnet Zeit: %u\n", static_cast<unsigned>(now),
                                    static_cast<unsigned>(now - started));
                     FlushInput();
+                    // Asked only now: the answer would have gone with the input thrown away.
+                    device->BeginProtocol();
                     EndReconnect();
                     ended = true;
                 }

@@ -12,6 +12,15 @@ CPeltoModularDevice::CPeltoModularDevice(CBrailleDriver& driver, std::unique_ptr
 
 CPeltoModularDevice::~CPeltoModularDevice() { RemoveAllModules(); }
 
+void CPeltoModularDevice::InitProtocol()
+{
+    CPeltoProDevice::InitProtocol();
+    // The wait for the answer begins at the next timer.
+    answered = false;
+    queryTimed = false;
+    queryWait = kFirstQueryWaitMs;
+}
+
 int CPeltoModularDevice::WriteBlock(const unsigned char* bytes, int length)
 {
     // A port closed for sleep or power-down takes nothing and loses nothing.
@@ -22,22 +31,29 @@ int CPeltoModularDevice::WriteBlock(const unsigned char* bytes, int length)
 
 int CPeltoModularDevice::SendBuffer(const unsigned char* image, unsigned textCount, unsigned statusCount)
 {
-    if (HasModuleWithCells()) {
-        const unsigned imageSize = CBrailleDriver::kImageSize;
-        if (textCount != 0) DistributeCells(image + statusCount, static_cast<int>(imageSize - statusCount), 0, 0, 0);
-        if (statusCount != 0) DistributeCells(image, static_cast<int>(statusCount), ModuleTypeIds::kStatus4, 0, 0);
-    } else {
-        // Nothing to show the image on yet: ask again which modules there are. Their answer
-        // brings the image, and a lost line shows up as failed writes.
-        QueryStatus();
-    }
+    // Without a module with cells nothing is sent: asking the display for its modules from
+    // here made it announce them, which asked for the image, which asked again, without end.
+    const unsigned imageSize = CBrailleDriver::kImageSize;
+    if (textCount != 0) DistributeCells(image + statusCount, static_cast<int>(imageSize - statusCount), 0, 0, 0);
+    if (statusCount != 0) DistributeCells(image, static_cast<int>(statusCount), ModuleTypeIds::kStatus4, 0, 0);
     const bool written = writeFailures == 0;
     writeFailures = 0;
     return written ? 1 : 0;
 }
 
-bool CPeltoModularDevice::Poll(uint32_t)
+bool CPeltoModularDevice::Poll(uint32_t nowMs)
 {
+    if (port && !answered) {
+        if (!queryTimed) {
+            queryTimed = true;
+            queriedAt = nowMs;
+        } else if (nowMs - queriedAt >= queryWait) {
+            // The display missed the query, or was not there yet: ask again, less often each time.
+            QueryStatus();
+            queriedAt = nowMs;
+            queryWait = queryWait * 2 < kLongestQueryWaitMs ? queryWait * 2 : kLongestQueryWaitMs;
+        }
+    }
     bool changed = modulesChanged;
     modulesChanged = false;
     return changed;

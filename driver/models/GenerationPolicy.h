@@ -34,7 +34,7 @@ public:
     // running", the "PWR:" lines, and "CPeltoBrailleDriver::Sleep" for the sleep lines.
     virtual bool LogsModularLines() const = 0;
 
-    // The device for a port that has just opened, its protocol started. driver: whose key
+    // The device for a port that has just opened. driver: whose key
     // table its keys go to; opener: for a device that reopens its port itself.
     virtual std::unique_ptr<CBrailleDevice> CreateDevice(std::unique_ptr<SerialPort> port, CBrailleDriver& driver,
                                                          PortOpener& opener) const = 0;

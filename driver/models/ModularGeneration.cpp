@@ -13,7 +13,5 @@ PortOptions ModularGeneration::Port() const
 std::unique_ptr<CBrailleDevice> ModularGeneration::CreateDevice(std::unique_ptr<SerialPort> port,
                                                                 CBrailleDriver& driver, PortOpener& opener) const
 {
-    auto device = std::make_unique<CPeltoModularDevice>(driver, std::move(port), opener, Port());
-    device->InitProtocol();
-    return device;
+    return std::make_unique<CPeltoModularDevice>(driver, std::move(port), opener, Port());
 }

@@ -21,6 +21,8 @@ public:
     // start-up commands, and forgetting the key states the device remembers.
     virtual int SendBuffer(const unsigned char* image, unsigned textCount, unsigned statusCount) = 0;
     virtual void SendStartupCommands() {}
+    // Once the device is the driver's: asks the display what the device must know of it.
+    virtual void BeginProtocol() {}
     virtual void ResetInput() {}
     // The braille keyboard of the device, or null.
     virtual CBralInputKeys* BrailleKeyboard() { return nullptr; }

@@ -86,3 +86,5 @@ int SessionRig::LogCount(const std::string& what) const
         if (line.find(what) != std::string::npos) ++n;
     return n;
 }
+
+int SessionRig::LogLines() const { return static_cast<int>(DriverLogCapture::Messages().size()); }

@@ -32,8 +32,9 @@ public:
     void Show(std::vector<uint8_t> cells);
     // The text cells a display shows for cells given to BrlDisplay.
     std::vector<uint8_t> Text(std::vector<uint8_t> cells) const;
-    // Log lines so far that contain what.
+    // Log lines so far that contain what, and all of them.
     int LogCount(const std::string& what) const;
+    int LogLines() const;
     int64_t Now() const { return threads.Now(); }
 
     const ModelInfo& model;

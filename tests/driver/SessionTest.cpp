@@ -65,4 +65,60 @@ TEST_P(ModularSleep, ASleepWhileThePortIsBeingReopenedKeepsTheDisplayDarkUntilTh
 
 INSTANTIATE_TEST_SUITE_P(Rows, ModularSleep, ::testing::Values("slo64drv", "slo80drv"));
 
+TEST(ModularQuery, KeyModulesAloneAnswerTheQueryOnceAndTheLineAndLogStayQuiet)
+{
+    SessionRig rig("slo80drv");
+    for (uint16_t type : {0x4180, 0x4190, 0x4191}) rig.display.SetModulePresent(type, false);
+    rig.Run([&] {
+        rig.Init();
+        rig.Show({0x01});
+        rig.Pump(200);
+        const int lines = rig.LogLines();
+        const uint64_t received = rig.display.BytesReceived();
+        rig.Pump(10000);
+        EXPECT_EQ(rig.display.Queries(), 1u);
+        EXPECT_EQ(rig.display.BytesReceived(), received) << "nothing on the line while nothing happens";
+        EXPECT_EQ(rig.LogLines(), lines) << "nor in the log";
+        rig.driver.BrlTerminate();
+    });
+}
+
+TEST(ModularQuery, GoesOutOnceAtEveryOpening)
+{
+    SessionRig rig("slo64drv");
+    rig.Run([&] {
+        rig.Init();
+        rig.Pump(500);
+        EXPECT_EQ(rig.display.Queries(), 1u) << "BrlInit";
+        rig.driver.BrlSleep(1);
+        rig.driver.BrlSleep(0);
+        rig.Pump(500);
+        EXPECT_EQ(rig.display.Queries(), 2u) << "the wake-up";
+        rig.Show({0x01});
+        rig.display.Unplug();
+        for (uint8_t cell = 2; cell <= 7; ++cell) rig.Show({cell});
+        rig.display.Plug();
+        EXPECT_TRUE(rig.PumpUntil([&] { return rig.display.Text() == rig.Text({7}); }, 3000));
+        rig.Pump(500);
+        EXPECT_EQ(rig.display.Queries(), 3u) << "the watchdog's reopening";
+        rig.driver.BrlTerminate();
+    });
+}
+
+TEST(ModularQuery, IsAskedAgainLessOftenUntilTheDisplayAnswers)
+{
+    SessionRig rig("slo64drv");
+    rig.display.IgnoreQueries(true);  // switched on only later
+    rig.Run([&] {
+        rig.Init();
+        rig.Show({0x44});
+        rig.Pump(15500);
+        // At 0, then after 1, 2, 4 and 8 seconds.
+        EXPECT_EQ(rig.display.Queries(), 5u);
+        rig.display.IgnoreQueries(false);
+        EXPECT_TRUE(rig.PumpUntil([&] { return rig.display.Text() == rig.Text({0x44}); }, 8100));
+        rig.driver.BrlTerminate();
+    });
+}
+
 }

@@ -178,6 +178,7 @@ void SimulatedDisplay::Written(Port&, const unsigned char* bytes, int length)
             if (HasContent(frame.payload)) ++framesWithContent;
         } else if (modules) {
             if (frame.kind == FrameKind::ModuleCells && HasContent(frame.payload)) ++framesWithContent;
+            if (frame.kind == FrameKind::ModuleQuery && (++queries, ignoreQueries)) continue;
             // The display answers at once: its modules to a query.
             Send(modules->Answer(frame));
         }

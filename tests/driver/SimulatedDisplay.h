@@ -41,6 +41,9 @@ public:
     bool Plugged() const { return plugged; }
     // The driver's writes fail meanwhile, as on a glitch of the line.
     void FailWrites(bool fail) { failWrites = fail; }
+    // Modular: the display does not answer queries meanwhile (not switched on yet).
+    void IgnoreQueries(bool ignore) { ignoreQueries = ignore; }
+    uint64_t Queries() const { return queries; }
 
     // --- The driver's side ---
     std::unique_ptr<SerialPort> Open(const char* portText, const PortOptions& options);
@@ -116,6 +119,8 @@ private:
     const ModelInfo& model;
     bool plugged = true;
     bool failWrites = false;
+    bool ignoreQueries = false;
+    uint64_t queries = 0;
     uint64_t connection = 1;
     Port* openPort = nullptr;
     std::unique_ptr<displaysim::OutputDecoder> decoder;
