@@ -434,7 +434,8 @@ int DriverSession::Sleep(int goToSleep)
     if (goToSleep != 0) {
         if (LogMode && (modularLines || device))
             LogMessage(modularLines ? "CPeltoBrailleDriver::Sleep GotoSleep" : "CBrailleDriver::Sleep GotoSleep");
-        Clear();  // the blank image goes out while the port is open
+        if (!device) return 1;  // the host's image stays for the wake-up
+        Clear();                // the blank image goes out while the port is open
         // A device that keeps itself closes only its port.
         if (device && !device->PortDown(PowerCause::Sleep)) DestroyDevice();
         return 1;
@@ -464,6 +465,12 @@ void DriverSession::Timer()
     if (sleeping || !device) return;
     unsigned char buffer[80];
     int n = device->Read(buffer, sizeof buffer);
+    if (n < 0) {
+        // A lost port shows in the reads too: its keys come back even while the host's image
+        // does not change.
+        if (policy->CountsFailedReads()) CountSend(false);
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         ProcessByte(buffer[i]);
         if (device) device->ProcessByte(buffer[i]);

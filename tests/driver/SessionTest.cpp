@@ -121,4 +121,32 @@ TEST(ModularQuery, IsAskedAgainLessOftenUntilTheDisplayAnswers)
     });
 }
 
+class FailedReads : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FailedReads, CountLikeFailedSendsSoAnIdleHostGetsItsDisplayAndKeysBack)
+{
+    SessionRig rig(GetParam());
+    rig.Run([&] {
+        Start(rig);
+        rig.Show({0x12});
+        ASSERT_TRUE(rig.PumpUntil([&] { return rig.display.Text() == rig.Text({0x12}); }, 1000));
+        rig.display.Unplug();
+        rig.Pump(200);  // nothing written: only the timer's reads fail
+        EXPECT_TRUE(rig.driver.IsReconnecting()) << "six failed reads close the port";
+        rig.Show({0x13});
+        rig.display.Plug();
+        EXPECT_TRUE(rig.PumpUntil([&] { return rig.display.Text() == rig.Text({0x13}); }, 3000));
+        const SimulatedDisplay::Key key = rig.display.Keys().front();
+        rig.display.Press(key);
+        rig.Pump(100);
+        rig.display.Release(key);
+        rig.Pump(100);
+        const uint32_t code = 0x80000000u | static_cast<uint32_t>(rig.display.IndexOf(key));
+        EXPECT_EQ(rig.keys, (std::vector<SessionRig::Key>{{code, 0}}));
+        rig.driver.BrlTerminate();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FailedReads, ::testing::Values("sru40drv", "sru80drv", "slo64drv", "slo80drv"));
+
 }
