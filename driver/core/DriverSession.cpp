@@ -6,6 +6,10 @@
 #include "CBralInputKeys.h"
 #include "DriverLog.h"
 
+#ifndef PRODUCT_VERSION_TEXT
+#define PRODUCT_VERSION_TEXT "(version unknown)"
+#endif
+
 namespace {
 constexpr unsigned kQuerySuspend = 0;        // PBT_APMQUERYSUSPEND
 constexpr unsigned kQuerySuspendFailed = 2;  // PBT_APMQUERYSUSPENDFAILED
@@ -79,7 +83,13 @@ DriverSession::~DriverSession()
 
 uint32_t DriverSession::BrlInit(const char* portText, JFWKEYFUNC keyFunc)
 {
-    if (LogMode) LogMessage("BrlInit: PortInfo: %s", portText ? portText : "");
+    if (LogMode) {
+        LogMessage("BrlInit: PortInfo: %s", portText ? portText : "");
+        // Which driver of which release, and when: the first thing support looks for.
+        const CalendarDate today = platform.Today();
+        LogMessage("BrlInit: %s %s, %s generation, %04d-%02d-%02d, port %s", model.name, PRODUCT_VERSION_TEXT,
+                   policy->Name(), today.year, today.month, today.day, portText ? portText : "");
+    }
     HostCall call(*this);
     if (!Init(portText, keyFunc)) {
         if (LogMode) LogMessage("BrlInit: returns 0");
@@ -346,9 +356,11 @@ int DriverSession::InitDevice(const char* portText)
     return 1;
 }
 
-std::unique_ptr<CBrailleDevice> DriverSession::OpenDevice(const char* portText)
+std::unique_ptr<CBrailleDevice> DriverSession::OpenDevice(const char* portText, bool quiet)
 {
-    std::unique_ptr<SerialPort> port = platform.OpenPort(portText, policy->Port());
+    PortOptions options = policy->Port();
+    options.logsAttempt = !quiet;
+    std::unique_ptr<SerialPort> port = platform.OpenPort(portText, options);
     if (!port) return nullptr;
     return policy->CreateDevice(std::move(port), *this, platform);
 }
@@ -536,6 +548,16 @@ void DriverSession::EndReconnect()
 void DriverSession::RunWatchdog()
 {
     bool ended = false;
+    // A port that keeps failing is logged at its first failure and then once a minute, with
+    // the attempts made since; a wrong port would otherwise fill the log for ever.
+    bool failureLogged = false;
+    uint32_t failureLoggedAt = 0;
+    unsigned quietFailures = 0;
+    auto logAttempts = [&](uint32_t now) {
+        if (quietFailures && LogMode)
+            LogMessage("T:%u %u weitere Versuche seit der letzten Meldung\n", static_cast<unsigned>(now), quietFailures);
+        quietFailures = 0;
+    };
     while (!ended && !platform.WorkerWait(0)) {
         char port[kPortTextSize];
         bool asleep;
@@ -554,24 +576,34 @@ void DriverSession::RunWatchdog()
             std::memcpy(port, PortText, sizeof port);
         }
         if (!asleep) {
-            uint32_t started = platform.Ticks();
-            if (LogMode) {
+            const uint32_t started = platform.Ticks();
+            const bool logged = !failureLogged || started - failureLoggedAt >= kOpenFailureReportMs;
+            if (logged && LogMode) {
                 LogMessage("T:%u Versuch Schnittstelle wieder zu \xF6" "ffnen\n", static_cast<unsigned>(started));
                 LogMessage("CPeltoBrailleDriver::InitDevice PortInfo: %s", port);
             }
             // Opened without the lock: a port that is slow to answer must not stall the host.
-            std::unique_ptr<CBrailleDevice> opened = OpenDevice(port);
-            uint32_t now = platform.Ticks();
-            if (!opened && LogMode)
-                LogMessage("T:%u Schnittstelle kann nicht ge\xF6" "ffnet werden Zeit: %u\n", static_cast<unsigned>(now),
-                           static_cast<unsigned>(now - started));
-            if (opened) {
+            std::unique_ptr<CBrailleDevice> opened = OpenDevice(port, !logged);
+            const uint32_t now = platform.Ticks();
+            if (!opened) {
+                if (logged) {
+                    if (LogMode)
+                        LogMessage("T:%u Schnittstelle kann nicht ge\xF6" "ffnet werden Zeit: %u\n",
+                                   static_cast<unsigned>(now), static_cast<unsigned>(now - started));
+                    logAttempts(now);
+                    failureLogged = true;
+                    failureLoggedAt = started;
+                } else {
+                    ++quietFailures;
+                }
+            } else {
                 WorkerCall call(*this);
                 if (call && !device && !sleeping) {
                     InstallDevice(std::move(opened));
                     if (LogMode)
                         LogMessage("T:%u Schnittstelle wieder ge\xF6" "ffnet Zeit: %u\n", static_cast<unsigned>(now),
                                    static_cast<unsigned>(now - started));
+                    logAttempts(now);
                     FlushInput();
                     // Asked only now: the answer would have gone with the input thrown away.
                     device->BeginProtocol();

@@ -24,6 +24,8 @@ public:
     static constexpr int kMaxTimeoutCount = 5;
     static constexpr uint32_t kReopenIntervalMs = 1000;
     static constexpr uint32_t kResumeDelayMs = 200;
+    // A port that cannot be reopened is logged at the first failure, then at most this often.
+    static constexpr uint32_t kOpenFailureReportMs = 60000;
 
     DriverSession(DriverPlatform& platform, const ModelInfo& model);
     ~DriverSession() override;
@@ -99,7 +101,8 @@ private:
         uint32_t code = 0, routing = 0;
     };
 
-    std::unique_ptr<CBrailleDevice> OpenDevice(const char* portText);
+    // quiet: without the log lines of the attempt.
+    std::unique_ptr<CBrailleDevice> OpenDevice(const char* portText, bool quiet = false);
     void InstallDevice(std::unique_ptr<CBrailleDevice> opened);
     void EndReconnect();
     void EndCall();

@@ -149,4 +149,52 @@ TEST_P(FailedReads, CountLikeFailedSendsSoAnIdleHostGetsItsDisplayAndKeysBack)
 
 INSTANTIATE_TEST_SUITE_P(Rows, FailedReads, ::testing::Values("sru40drv", "sru80drv", "slo64drv", "slo80drv"));
 
+TEST(SupportLog, BrlInitNamesTheDriverItsReleaseGenerationTheDateAndThePort)
+{
+    const struct {
+        const char* model;
+        const char* generation;
+    } rows[] = {{"ska24drv", "reader-thread"}, {"sru80drv", "polling"}, {"slo64drv", "modular"}};
+    for (const auto& row : rows) {
+        SessionRig rig(row.model);
+        rig.Run([&] {
+            rig.Init();
+            rig.driver.BrlTerminate();
+        });
+        const std::string line = std::string("BrlInit: ") + row.model + " " + PRODUCT_VERSION_TEXT + ", " + row.generation +
+                                 " generation, 2024-05-17, port " + SimulatedDisplay::kPort;
+        EXPECT_EQ(rig.LogCount(line), 1) << line;
+    }
+}
+
+TEST(SupportLog, APortThatCannotBeOpenedIsLoggedAtTheFirstFailureThenOnceAMinuteWithTheAttemptsSince)
+{
+    SessionRig rig("ska24drv");
+    rig.Run([&] {
+        rig.Init("COM7:9600,n,8,1");  // no display there
+        const int lines = rig.LogLines();
+        rig.Pump(150500);
+        // Attempts at 0, 1, 2, ... s: logged at 0, 60 and 120 s.
+        EXPECT_EQ(rig.LogCount("Versuch Schnittstelle wieder zu"), 3);
+        EXPECT_EQ(rig.LogCount("kann nicht ge\xF6" "ffnet werden"), 3);
+        EXPECT_EQ(rig.LogCount(" 59 weitere Versuche seit der letzten Meldung"), 2);
+        EXPECT_LE(rig.LogLines() - lines, 3 * 6) << "the lines of three attempts and no more";
+        rig.driver.BrlTerminate();
+    });
+}
+
+TEST(SupportLog, TheReopeningSaysHowManyAttemptsFailedSinceTheLastReport)
+{
+    SessionRig rig("sru40drv");
+    rig.Run([&] {
+        rig.display.Unplug();
+        rig.Init();
+        rig.Pump(5500);  // attempts at 0 (logged), then 1 to 5 s
+        rig.display.Plug();
+        EXPECT_TRUE(rig.PumpUntil([&] { return rig.LogCount("Schnittstelle wieder ge\xF6" "ffnet") == 1; }, 1500));
+        EXPECT_EQ(rig.LogCount(" 5 weitere Versuche seit der letzten Meldung"), 1);
+        rig.driver.BrlTerminate();
+    });
+}
+
 }
