@@ -480,7 +480,8 @@ void DriverSession::Timer()
     if (n < 0) {
         // A lost port shows in the reads too: its keys come back even while the host's image
         // does not change.
-        if (policy->CountsFailedReads()) CountSend(false);
+        // While reconnecting a port opened by a wake-up is the watchdog's to check, as sends are.
+        if (policy->CountsFailedReads() && !reconnecting) CountSend(false);
         return;
     }
     for (int i = 0; i < n; ++i) {
@@ -537,12 +538,16 @@ void DriverSession::StartReconnect()
     if (!platform.WorkerActive()) platform.StartWorker([this] { RunWatchdog(); });
 }
 
-void DriverSession::EndReconnect()
+bool DriverSession::EndReconnect()
 {
     reconnecting = 0;
-    platform.WorkerDone();
-    // The display has shown nothing since the port was lost: bring it up to date.
+    // The display has shown nothing since the port was lost: bring it up to date. Should that
+    // lose the port again, this worker goes on; had it said it was done first, the reconnect
+    // would start another one and wait for this one to end, holding the lock: a hung host.
     Refresh();
+    if (reconnecting) return false;
+    platform.WorkerDone();
+    return true;
 }
 
 void DriverSession::RunWatchdog()
@@ -560,22 +565,21 @@ void DriverSession::RunWatchdog()
     };
     while (!ended && !platform.WorkerWait(0)) {
         char port[kPortTextSize];
-        bool asleep;
+        bool attempt;
         {
             WorkerCall call(*this);
             if (!call) break;
             if (device) {
                 // Opened meanwhile by a wake-up, a power event or BrlInit, whose own image
                 // went nowhere while the reconnect was still on.
-                EndReconnect();
-                ended = true;
-                break;
+                ended = EndReconnect();
+                if (ended) break;
             }
             // The host has put the display to sleep: its wake-up opens the port.
-            asleep = sleeping != 0;
+            attempt = !device && !sleeping;
             std::memcpy(port, PortText, sizeof port);
         }
-        if (!asleep) {
+        if (attempt) {
             const uint32_t started = platform.Ticks();
             const bool logged = !failureLogged || started - failureLoggedAt >= kOpenFailureReportMs;
             if (logged && LogMode) {
@@ -607,8 +611,7 @@ void DriverSession::RunWatchdog()
                     FlushInput();
                     // Asked only now: the answer would have gone with the input thrown away.
                     device->BeginProtocol();
-                    EndReconnect();
-                    ended = true;
+                    ended = EndReconnect();
                 }
             }
             opened.reset();  // not wanted any more: asleep, opened elsewhere or stopping

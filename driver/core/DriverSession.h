@@ -104,7 +104,8 @@ private:
     // quiet: without the log lines of the attempt.
     std::unique_ptr<CBrailleDevice> OpenDevice(const char* portText, bool quiet = false);
     void InstallDevice(std::unique_ptr<CBrailleDevice> opened);
-    void EndReconnect();
+    // The port is open again: false when showing the image lost it once more.
+    bool EndReconnect();
     void EndCall();
     // Injects the queued keystroke batches in order, unless another thread is at it already
     // (it takes these too). worker: the lock is taken as the worker takes it.

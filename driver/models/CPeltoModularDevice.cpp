@@ -14,11 +14,25 @@ CPeltoModularDevice::~CPeltoModularDevice() { RemoveAllModules(); }
 
 void CPeltoModularDevice::InitProtocol()
 {
+    const int failures = writeFailures;
     CPeltoProDevice::InitProtocol();
-    // The wait for the answer begins at the next timer.
+    Asked(writeFailures == failures);
+    queryWait = kFirstQueryWaitMs;
+}
+
+void CPeltoModularDevice::Asked(bool written)
+{
+    // Module information counts as the answer only once the query has gone out: a module that
+    // announces itself meanwhile does not speak for the others. The wait begins at the next timer.
+    queryWritten = written;
     answered = false;
     queryTimed = false;
-    queryWait = kFirstQueryWaitMs;
+}
+
+void CPeltoModularDevice::OnModulesChanged()
+{
+    modulesChanged = true;
+    if (queryWritten) answered = true;
 }
 
 int CPeltoModularDevice::WriteBlock(const unsigned char* bytes, int length)
@@ -49,7 +63,10 @@ bool CPeltoModularDevice::Poll(uint32_t nowMs)
             queriedAt = nowMs;
         } else if (nowMs - queriedAt >= queryWait) {
             // The display missed the query, or was not there yet: ask again, less often each time.
+            const int failures = writeFailures;
             QueryStatus();
+            Asked(writeFailures == failures);
+            queryTimed = true;
             queriedAt = nowMs;
             queryWait = queryWait * 2 < kLongestQueryWaitMs ? queryWait * 2 : kLongestQueryWaitMs;
         }

@@ -34,8 +34,7 @@ public:
     // the last call was written, 0 otherwise.
     int SendBuffer(const unsigned char* image, unsigned textCount, unsigned statusCount) override;
     int WriteBlock(const unsigned char* bytes, int length) override;
-    // Any module information answers the query.
-    void OnModulesChanged() override { modulesChanged = answered = true; }
+    void OnModulesChanged() override;
 
     bool PortDown(PowerCause cause) override;
     void PortUp(PowerCause cause, const char* portText) override;
@@ -49,6 +48,8 @@ public:
     int PpDeviceSleep(int state, const char* portText);
 
 private:
+    // The query went out (written) or failed to; its answer is awaited.
+    void Asked(bool written);
     void PowerDown(const char* line);
     void PowerUp(const char* line, const char* portText);
 
@@ -60,6 +61,7 @@ private:
     int writeFailures = 0;
     bool modulesChanged = false;
     bool answered = true;
+    bool queryWritten = false;
     bool queryTimed = false;  // the wait for the answer has begun
     uint32_t queriedAt = 0;
     uint32_t queryWait = kFirstQueryWaitMs;

@@ -36,8 +36,8 @@ constexpr int64_t kQuietStretchMs = 60000;
 constexpr std::size_t kQuietLines = 10;
 constexpr int64_t kUnpluggedStretchMs = 125000;
 constexpr std::size_t kUnpluggedLines = 40;
-// Key-table indexes of the modular step counters: each step is a key pressed and let go.
-const std::set<int> kStepIndexes = {31, 32, 34, 35, 37, 38, 40, 41, 43, 44};
+// Far more than a session takes; a session still running then waits for what never comes.
+constexpr int64_t kSessionLimitMs = 30 * 60 * 1000;
 
 class Run;
 Run* running = nullptr;
@@ -76,7 +76,7 @@ public:
         window = threads.Spawn("A", [this] { WindowThread(); });
         other = threads.Spawn("B", [this] { OtherThread(); });
         user = threads.Spawn("D", [this] { DisplayThread(); });
-        threads.Run();
+        threads.Run(kSessionLimitMs);
         running = nullptr;
         LogMode = logMode;
         if (!result.passed) result.log = DriverLogCapture::Messages();
@@ -91,23 +91,23 @@ public:
         reports.push_back({code, routing});
         std::vector<int> indexes;
         for (int shift = 24; shift >= 0; shift -= 8) {
-            const int byte = static_cast<int>((code >> shift) & 0xFF);
-            if (byte == 0 || (shift == 24 && byte == 0x80)) continue;
+            int byte = static_cast<int>((code >> shift) & 0xFF);
+            if (shift == 24) {
+                // Bit 31 marks the word: the top byte is known only up to its own bit 7, so
+                // 81 and 82 there may be key 1 or 2 as well.
+                byte &= 0x7F;
+                if (byte == 0x01 || byte == 0x02) continue;
+            }
+            if (byte == 0) continue;
             if (byte == 0x82) return Fail("a key the display has none of (" + HexWord(code) + ")");
             if (byte == 0x81) continue;  // the routing number names the highest of them
             indexes.push_back(byte);
         }
         if (routing != 0) indexes.push_back(128 + static_cast<int>(routing));
-        for (int index : indexes) {
-            if (display.Modular() && kStepIndexes.count(index)) {
-                if (++stepReports[index] > display.StepsRead(index))
-                    return Fail("step key " + std::to_string(index) + " reported more often than stepped");
-                continue;
-            }
-            if (!display.HeldBetween(index, lastReported[index], readEvent))
-                return Fail("key " + std::to_string(index) + " reported, but the display has not held it since it was last reported");
-            lastReported[index] = readEvent;
-        }
+        for (int index : indexes)
+            if (!display.ExplainsReport(index, readEvent))
+                return Fail("key " + std::to_string(index) +
+                            " reported, but the display has neither pressed it since nor held it since it was last reported");
     }
 
 private:
@@ -279,8 +279,10 @@ private:
             }
         }
         // The rest of the session waits for the other thread and the display to be done.
-        threads.WaitUntil([this] { return threads.Finished(other) && threads.Finished(user); });
+        threads.WaitUntil([this] { return threads.Finished(other) && threads.Finished(user); }, SimulatedThreads::kNever,
+                          "the other threads");
         Settle();
+        if (inSession) Terminate();  // also after a failure: no watchdog is left running
     }
 
     void OtherThread()
@@ -307,10 +309,13 @@ private:
         }
     }
 
-    SimulatedDisplay::Key AnyKey()
+    // A key of the display (of a module present), or none.
+    bool AnyKey(SimulatedDisplay::Key& key)
     {
         std::vector<SimulatedDisplay::Key> keys = display.Keys();
-        return keys[static_cast<std::size_t>(Random(static_cast<int>(keys.size())))];
+        if (keys.empty()) return false;
+        key = keys[static_cast<std::size_t>(Random(static_cast<int>(keys.size())))];
+        return true;
     }
 
     bool IsHeld(const SimulatedDisplay::Key& key) const
@@ -340,8 +345,9 @@ private:
     {
         for (int step = 0; step < 35 && result.passed; ++step) {
             const int pick = Random(100);
+            SimulatedDisplay::Key key;
             if (pick < 25 && held.size() < 4) {
-                Press(AnyKey());
+                if (AnyKey(key)) Press(key);
             } else if (pick < 45 && !held.empty()) {
                 ReleaseHeld(static_cast<std::size_t>(Random(static_cast<int>(held.size()))));
             } else if (pick < 50) {
@@ -427,14 +433,13 @@ private:
 
     void Stray()
     {
+        // Whole frames: bytes outside a frame would belong to a routing bitmap left open.
         static const std::vector<std::vector<uint8_t>> kSorn = {
-            {0x00, 0x55},
             {0x1B, 0x01, 0x05},
             {0x1B, 0x26, 0x05, 0x02},
             {0x1B, 0x0B, 0x41, 0x42, 0x0D},
             {0x1B, 0x62},
             {0x1B, 0x7F, 0x00},
-            {0x1B, 0x1B},
             // Long frames whose payload holds a data byte 1B: dropped, and nothing after them.
             {0x1B, 0x8A, 0x01, 0x1B, 0x1B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07},
             {0x1B, 0x42, 0x1B, 0x1B, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
@@ -515,6 +520,11 @@ private:
 
     void ChordOnce()
     {
+        // What the display sent before is read and reported first.
+        const uint64_t sent = display.Event();
+        const int64_t due = threads.Now() + 1000;
+        while (display.ReadEvent() < sent && threads.Now() < due) Pump(kTimerMs);
+        Pump(100);
         std::vector<SimulatedDisplay::Key> candidates;
         for (const SimulatedDisplay::Key& key : display.Keys())
             if (display.IndexOf(key) > 0 && display.IndexOf(key) < 129 && key.group != SimulatedDisplay::Group::High)
@@ -598,8 +608,6 @@ private:
     std::vector<SimulatedDisplay::Key> held;
     // What the host was told.
     std::vector<Report> reports;
-    std::map<int, uint64_t> lastReported;
-    std::map<int, uint64_t> stepReports;
 };
 
 int JFW_STDCALL HostKey(uint32_t code, uint32_t routing)

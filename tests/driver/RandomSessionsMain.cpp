@@ -37,6 +37,8 @@ int main(int argc, char** argv)
             std::printf("%s seed %llu: %s\n%s\n", model.name, static_cast<unsigned long long>(first + i),
                         result.failure.c_str(), ReplayHint(model, first + i).c_str());
             for (const std::string& line : result.trace) std::printf("  %s\n", line.c_str());
+            if (!result.log.empty()) std::printf("the driver's log:\n");
+            for (const std::string& line : result.log) std::printf("  | %s\n", line.c_str());
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::printf("%s: %llu sessions in %.1f s, %.0f sessions/s, %.0f virtual seconds each\n", kind.name,

@@ -121,6 +121,22 @@ TEST(ModularQuery, IsAskedAgainLessOftenUntilTheDisplayAnswers)
     });
 }
 
+TEST(ModularQuery, AModuleAnnouncingItselfDoesNotAnswerAQueryThatDidNotGoOut)
+{
+    SessionRig rig("slo80drv");
+    rig.Run([&] {
+        rig.display.FailWrites(true);
+        rig.Init();  // its query is lost
+        rig.display.FailWrites(false);
+        rig.display.SetModulePresent(0x4193, false);
+        rig.display.SetModulePresent(0x4193, true);  // one module speaks for itself
+        rig.Show({0x55});
+        EXPECT_TRUE(rig.PumpUntil([&] { return rig.display.Text() == rig.Text({0x55}); }, 3000))
+            << "asked again, the braille module answers";
+        rig.driver.BrlTerminate();
+    });
+}
+
 class FailedReads : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(FailedReads, CountLikeFailedSendsSoAnIdleHostGetsItsDisplayAndKeysBack)
@@ -194,6 +210,30 @@ TEST(SupportLog, TheReopeningSaysHowManyAttemptsFailedSinceTheLastReport)
         EXPECT_TRUE(rig.PumpUntil([&] { return rig.LogCount("Schnittstelle wieder ge\xF6" "ffnet") == 1; }, 1500));
         EXPECT_EQ(rig.LogCount(" 5 weitere Versuche seit der letzten Meldung"), 1);
         rig.driver.BrlTerminate();
+    });
+}
+
+TEST(Watchdog, APortOpenedByAWakeUpAndLostAgainWhileItRunsComesBack)
+{
+    SessionRig rig("sru40drv");
+    rig.Run([&] {
+        rig.Init();
+        rig.Show({0x01});
+        rig.display.Unplug();
+        rig.Pump(200);  // failed reads: the watchdog starts
+        ASSERT_TRUE(rig.driver.IsReconnecting());
+        // A wake-up opens the port while the watchdog waits for its next attempt...
+        rig.driver.BrlSleep(1);
+        rig.display.Plug();
+        rig.driver.BrlSleep(0);
+        // ... and it is lost again at once.
+        rig.display.Unplug();
+        rig.Show({0x02});
+        rig.Pump(1500);  // the watchdog finds the port open and shows the image: it fails
+        rig.display.Plug();
+        EXPECT_TRUE(rig.PumpUntil([&] { return rig.display.Text() == rig.Text({0x02}); }, 3000));
+        rig.driver.BrlTerminate();
+        EXPECT_EQ(rig.platform.WorkersAlive(), 0);
     });
 }
 

@@ -279,24 +279,18 @@ void SimulatedDisplay::Holding(int index, bool isHeld)
     }
 }
 
-bool SimulatedDisplay::HeldBetween(int index, uint64_t after, uint64_t upTo) const
+bool SimulatedDisplay::ExplainsReport(int index, uint64_t readEvent)
 {
-    auto found = held.find(index);
-    if (found == held.end()) return false;
-    for (const Interval& interval : found->second) {
-        uint64_t first = std::max(interval.from, after + 1);
-        uint64_t last = std::min(interval.to == kStillHeld ? kStillHeld : interval.to - 1, upTo);
-        if (first <= last) return true;
+    std::vector<Interval>& presses = held[index];
+    Reported& last = reported[index];
+    const uint64_t previousRead = last.lastRead;
+    last.lastRead = readEvent;
+    if (last.presses < presses.size() && presses[last.presses].from <= readEvent) {
+        ++last.presses;
+        return true;
     }
-    return false;
-}
-
-uint64_t SimulatedDisplay::StepsRead(int index) const
-{
-    auto found = steps.find(index);
-    if (found == steps.end()) return 0;
-    return static_cast<uint64_t>(std::count_if(found->second.begin(), found->second.end(),
-                                               [this](uint64_t e) { return e <= readEvent; }));
+    // No new press: the key must have stayed down since the last report of it.
+    return last.presses > 0 && presses[last.presses - 1].to >= previousRead;
 }
 
 std::set<int> SimulatedDisplay::HeldNow() const
@@ -405,7 +399,7 @@ void SimulatedDisplay::Steps(int counter, int count)
     data[0] = 0x01;
     data[static_cast<std::size_t>(2 + counter)] = static_cast<uint8_t>(static_cast<int8_t>(count));
     const int index = 31 + 3 * counter + (count > 0 ? 0 : 1);
-    for (int i = 0; i < (count > 0 ? count : -count); ++i) steps[index].push_back(event);
+    for (int i = 0; i < (count > 0 ? count : -count); ++i) held[index].push_back({event, event});
     Send(modules->DataBlock(type, data));
 }
 

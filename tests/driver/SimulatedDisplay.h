@@ -89,10 +89,10 @@ public:
     uint64_t ReadEvent() const { return readEvent; }
     // The key-table index of a key; -1 for braille keys (they go to the braille keyboard).
     int IndexOf(const Key& key) const;
-    // Whether the display held index k after some event in (after, upTo].
-    bool HeldBetween(int index, uint64_t after, uint64_t upTo) const;
-    // Steps of index k sent and read by the driver so far.
-    uint64_t StepsRead(int index) const;
+    // Whether the display's keys explain a report of index k, the driver having read up to
+    // event readEvent: a press of k read since and not yet reported, or k held since the last
+    // report of it. Each press explains one report; a step is a press of its own.
+    bool ExplainsReport(int index, uint64_t readEvent);
     std::set<int> HeldNow() const;
     std::string Describe(const Key& key) const;
 
@@ -100,6 +100,10 @@ private:
     class Port;
     struct Interval {
         uint64_t from, to;  // held after event `from` until event `to` (UINT64_MAX: still held)
+    };
+    struct Reported {
+        std::size_t presses = 0;  // presses of the key that explained a report
+        uint64_t lastRead = 0;    // the driver's read event at the last report
     };
     struct ModuleKeys {
         std::vector<uint8_t> data;  // the data block as the display would send it
@@ -136,6 +140,6 @@ private:
     uint64_t event = 0;
     uint64_t readEvent = 0;
     std::map<int, int> holders;  // keys of the display holding each index
-    std::map<int, std::vector<Interval>> held;
-    std::map<int, std::vector<uint64_t>> steps;  // events of each step
+    std::map<int, std::vector<Interval>> held;  // steps too, each held for no time
+    std::map<int, Reported> reported;
 };

@@ -28,7 +28,7 @@ void SimulatedPlatform::Lock()
 {
     const SimulatedThreads::Id me = threads.Current();
     threads.Yield();
-    threads.WaitUntil([this, me] { return owner < 0 || owner == me; });
+    threads.WaitUntil([this, me] { return owner < 0 || owner == me; }, SimulatedThreads::kNever, "the lock");
     TakeLock(me);
 }
 
@@ -45,7 +45,7 @@ bool SimulatedPlatform::StartWorker(std::function<void()> routine)
         // A done thread may still be on its last lines: it is joined first.
         stopRequested = true;
         const SimulatedThreads::Id old = worker;
-        threads.WaitUntil([this, old] { return threads.Finished(old); });
+        threads.WaitUntil([this, old] { return threads.Finished(old); }, SimulatedThreads::kNever, "the old worker");
     }
     stopRequested = false;
     workerDone = false;
@@ -60,7 +60,7 @@ void SimulatedPlatform::StopWorker()
     if (worker < 0) return;
     stopRequested = true;
     const SimulatedThreads::Id old = worker;
-    threads.WaitUntil([this, old] { return threads.Finished(old); });
+    threads.WaitUntil([this, old] { return threads.Finished(old); }, SimulatedThreads::kNever, "the worker to end");
     workerDone = true;
 }
 
@@ -86,7 +86,8 @@ bool SimulatedPlatform::WorkerLock()
 {
     const SimulatedThreads::Id me = threads.Current();
     threads.Yield();
-    threads.WaitUntil([this, me] { return owner < 0 || owner == me || stopRequested; });
+    threads.WaitUntil([this, me] { return owner < 0 || owner == me || stopRequested; }, SimulatedThreads::kNever,
+                      "the lock, as the worker");
     return TakeLock(me);
 }
 

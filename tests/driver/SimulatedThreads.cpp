@@ -15,6 +15,7 @@ struct SimulatedThreads::Thread {
     std::function<void()> body;
     std::function<bool()> ready;  // null: runnable
     int64_t deadline = kNever;
+    const char* waitsFor = "";
     bool finished = false;
     std::thread thread;
 };
@@ -55,7 +56,7 @@ void SimulatedThreads::Stuck(const std::string& what)
 {
     std::string text = what;
     for (const auto& thread : threads)
-        if (!thread->finished) text += " " + thread->name + (thread->ready ? "(waiting)" : "");
+        if (!thread->finished) text += " " + thread->name + (thread->ready ? std::string("(waiting for ") + thread->waitsFor + ")" : "");
     if (onStuck) onStuck(text);
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
@@ -79,6 +80,7 @@ SimulatedThreads::Id SimulatedThreads::Pick()
         for (const auto& thread : threads)
             if (!thread->finished && thread->deadline < next) next = thread->deadline;
         if (next == kNever) return -1;
+        if (next > limit) Stuck("time ran out at " + std::to_string(now) + " ms:");
         now = next;
     }
 }
@@ -115,8 +117,9 @@ void SimulatedThreads::Entry(Id id)
     turn.notify_all();
 }
 
-void SimulatedThreads::Run()
+void SimulatedThreads::Run(int64_t timeLimit)
 {
+    limit = timeLimit;
     Id first = Pick();
     if (first < 0) return;
     {
@@ -134,11 +137,12 @@ void SimulatedThreads::Yield()
     if (next != running) SwitchTo(next);
 }
 
-bool SimulatedThreads::WaitUntil(const std::function<bool()>& ready, int64_t deadline)
+bool SimulatedThreads::WaitUntil(const std::function<bool()>& ready, int64_t deadline, const char* what)
 {
     Thread& self = *threads[static_cast<std::size_t>(running)];
     self.ready = ready;
     self.deadline = deadline;
+    self.waitsFor = what;
     Id next = Pick();
     if (next < 0) Stuck("deadlock: " + self.name + " waits and nobody can go on:");
     if (next != running) SwitchTo(next);

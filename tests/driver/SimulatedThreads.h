@@ -29,14 +29,15 @@ public:
 
     // A new thread, runnable from the next hand-over; from the test or a simulated thread.
     Id Spawn(const std::string& name, std::function<void()> body);
-    // From the test's own thread: runs the threads until all have ended.
-    void Run();
+    // From the test's own thread: runs the threads until all have ended. Time running past
+    // limit counts as a deadlock: some thread waits for what never comes while others go on.
+    void Run(int64_t limit = kNever);
 
     // From the running thread: another thread may run first.
     void Yield();
     // Waits until ready() holds (it is asked whenever a thread is picked) or until the
-    // virtual time reaches deadline; the result is ready().
-    bool WaitUntil(const std::function<bool()>& ready, int64_t deadline = kNever);
+    // virtual time reaches deadline; the result is ready(). what: for a report of a deadlock.
+    bool WaitUntil(const std::function<bool()>& ready, int64_t deadline = kNever, const char* what = "");
     void Sleep(int64_t ms);
 
     int64_t Now() const { return now; }
@@ -60,6 +61,7 @@ private:
     std::vector<std::unique_ptr<Thread>> threads;
     std::mt19937_64 random;
     int64_t now = 0;
+    int64_t limit = kNever;
     Id running = -1;
 
     std::function<void(const std::string&)> onStuck;
