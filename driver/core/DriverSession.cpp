@@ -320,7 +320,13 @@ void DriverSession::AfterReopen()
     if (!device) return;
     // The modules are new to the device, and their keys were let go unseen.
     ClearKeys();
-    if (device->IsAwake() && !device->IsOpen() && !reconnecting) StartReconnect();
+    if (!device->IsAwake() || device->IsOpen()) return;
+    // The port did not open: the watchdog opens a new device. One already running would take
+    // this one, kept without a port, for an open port and end.
+    if (reconnecting)
+        CloseDevice(true);
+    else
+        StartReconnect();
 }
 
 void DriverSession::OnPortData(const unsigned char* bytes, unsigned count)

@@ -26,6 +26,8 @@ const char* const kRandomSessionKeyDefinitions =
 namespace {
 
 constexpr int kTimerMs = 20;
+// The host's timer over the long quiet stretches: slower, as some hosts call it.
+constexpr int kStretchTimerMs = 100;
 // From the end of the host's last change until its image must be on the display: a lost port
 // is tried again once a second, a modular display is asked again for its modules after a
 // second, and the answer is read at the next timer.
@@ -193,7 +195,8 @@ private:
         Note(goToSleep ? "BrlSleep 1" : "BrlSleep 0");
         if (!goToSleep) asleep = false;
         driver.BrlSleep(goToSleep);
-        if (goToSleep && inSession) {
+        // A sleep that came before BrlInit (from the other thread) is not one.
+        if (goToSleep && driver.IsSleeping()) {
             asleep = true;
             framesWhenAsleep = display.FramesWithContent();
         }
@@ -233,7 +236,7 @@ private:
     }
 
     // What the host's window thread and its timer do for a while.
-    void Pump(int64_t ms)
+    void Pump(int64_t ms, int64_t period = kTimerMs)
     {
         const int64_t until = threads.Now() + ms;
         while (threads.Now() < until) {
@@ -242,7 +245,7 @@ private:
             else
                 platform.DispatchPortData();
             Check();
-            threads.Sleep(kTimerMs);
+            threads.Sleep(period);
         }
     }
 
@@ -299,8 +302,6 @@ private:
                 Note("BrlRefresh");
                 driver.BrlRefresh();
                 Check();
-            } else if (pick < 75) {
-                Sleep(Random(2));
             } else if (pick < 80 && Polled()) {
                 driver.BrlTimer();
                 Check();
@@ -496,10 +497,12 @@ private:
 
     void ShowLastImage()
     {
-        // A port that died unnoticed is found out by failed sends where reads do not count.
+        // Where reads do not count, a port that died unnoticed is found out only by failed
+        // sends: the host changes its image for a while (sends go nowhere while a reconnect
+        // that began before still runs, for up to a second).
         if (!driver.Policy().CountsFailedReads())
-            for (int i = 0; i < DriverSession::kMaxTimeoutCount + 2; ++i) {
-                Display({static_cast<uint8_t>(0xA0 + i)});
+            for (int i = 0; i < 50; ++i) {
+                Display({static_cast<uint8_t>(0xA0 + i % 16)});
                 threads.Sleep(30);
             }
         if (model.statusCells > 0) Status({0x11, 0x22, 0x33, 0x44});
@@ -567,7 +570,7 @@ private:
     {
         Note("quiet for " + std::to_string(kQuietStretchMs / 1000) + " s");
         const std::size_t before = LogLines();
-        Pump(kQuietStretchMs);
+        Pump(kQuietStretchMs, kStretchTimerMs);
         if (LogLines() - before > kQuietLines)
             Fail(std::to_string(LogLines() - before) + " log lines while nothing happened, first: " +
                  DriverLogCapture::Messages()[before]);
@@ -578,7 +581,7 @@ private:
         Note("unplug for " + std::to_string(kUnpluggedStretchMs / 1000) + " s");
         display.Unplug();
         const std::size_t before = LogLines();
-        Pump(kUnpluggedStretchMs);
+        Pump(kUnpluggedStretchMs, kStretchTimerMs);
         if (LogLines() - before > kUnpluggedLines)
             Fail(std::to_string(LogLines() - before) + " log lines with the cable out, last: " +
                  DriverLogCapture::Messages().back());

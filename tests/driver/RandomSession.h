@@ -2,7 +2,9 @@
 // A driver session made up by a seeded generator and run natively: the session of one model
 // row on a simulated platform and display, with the host calling from two threads (one of
 // them the window's thread, which also takes power events and port data), the display
-// pressing keys and chords, losing its cable, modules and writes, and the watchdog. At the
+// pressing keys and chords, losing its cable, modules and writes, and the watchdog. (Sleep and
+// wake-up come from the window's thread only: from two threads at once it is not the host's
+// order but the driver's that decides whether braille sleeps.) At the
 // end the display is plugged and the host awake, and the session must come right by itself.
 //
 // Checked while it runs: every key the host is told of was held on the display since the last

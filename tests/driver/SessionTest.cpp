@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "RandomSession.h"
 #include "SessionRig.h"
 
 namespace {
@@ -64,6 +65,30 @@ TEST_P(ModularSleep, ASleepWhileThePortIsBeingReopenedKeepsTheDisplayDarkUntilTh
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ModularSleep, ::testing::Values("slo64drv", "slo80drv"));
+
+// Found by random sessions: the display's own reopen after a resume failed while the watchdog
+// was still running, and the watchdog took the device, kept without its port, for an open one.
+TEST(ModularPower, AReopenThatFailsWhileTheWatchdogRunsIsLeftToTheWatchdog)
+{
+    SessionRig rig("slo64drv");
+    rig.Run([&] {
+        rig.display.Unplug();
+        rig.Init();  // the watchdog tries once a second
+        rig.driver.BrlSleep(1);
+        rig.Pump(100);  // the watchdog leaves the sleeping display alone and waits
+        rig.display.Plug();
+        rig.driver.BrlSleep(0);  // the wake-up opens the port meanwhile
+        rig.Pump(200);
+        rig.display.Unplug();
+        rig.platform.Window()->OnPowerBroadcast(4);
+        rig.platform.Window()->OnPowerBroadcast(6);  // the display's reopen fails
+        rig.Pump(2500);
+        rig.display.Plug();
+        rig.Show({0x66});
+        EXPECT_TRUE(rig.PumpUntil([&] { return rig.display.Text() == rig.Text({0x66}); }, 3000));
+        rig.driver.BrlTerminate();
+    });
+}
 
 TEST(ModularQuery, KeyModulesAloneAnswerTheQueryOnceAndTheLineAndLogStayQuiet)
 {
@@ -235,6 +260,34 @@ TEST(Watchdog, APortOpenedByAWakeUpAndLostAgainWhileItRunsComesBack)
         rig.driver.BrlTerminate();
         EXPECT_EQ(rig.platform.WorkersAlive(), 0);
     });
+}
+
+// The window's thread types a chord that holds Shift down (its keystrokes go out once the lock
+// is given up) while another thread's display call is the sixth failed send, which closes the
+// port and lets Shift go. Whichever thread gets there first, the press goes out before its
+// release: Shift is not left down in Windows.
+TEST(Keystrokes, BatchesMadeOnTwoThreadsGoOutInTheOrderTheyWereMade)
+{
+    using Group = SimulatedDisplay::Group;
+    for (uint64_t seed = 1; seed <= 100; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        SessionRig rig("ska24drv", kRandomSessionKeyDefinitions, seed);
+        rig.Run([&] {
+            rig.Init();
+            rig.display.Press({Group::Braille2B, 1});
+            rig.display.Press({Group::Braille2B, 2});
+            rig.Pump(40);
+            rig.display.FailWrites(true);
+            for (uint8_t cell = 1; cell <= 5; ++cell) rig.Show({cell});
+            rig.display.Release({Group::Braille2B, 2});  // B1&B2: Shift pressed and held
+            rig.display.Release({Group::Braille2B, 1});
+            const SimulatedThreads::Id other = rig.threads.Spawn("other", [&] { rig.Show({6}); });
+            rig.platform.DispatchPortData();
+            rig.threads.WaitUntil([&] { return rig.threads.Finished(other); });
+            rig.driver.BrlTerminate();
+            EXPECT_TRUE(rig.platform.KeysDown().empty());
+        });
+    }
 }
 
 }

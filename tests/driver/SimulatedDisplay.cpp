@@ -146,8 +146,10 @@ void SimulatedDisplay::Closed(Port& port)
 
 int SimulatedDisplay::Take(unsigned char* buffer, int max)
 {
+    // One event's bytes at a time: the host hears of what the driver made of them before the
+    // next event is read, so each report can be told apart by the event it follows.
     int n = 0;
-    while (n < max && !input.empty()) {
+    while (n < max && !input.empty() && (n == 0 || input.front().second == readEvent)) {
         buffer[n++] = input.front().first;
         readEvent = std::max(readEvent, input.front().second);
         input.erase(input.begin());
@@ -157,13 +159,9 @@ int SimulatedDisplay::Take(unsigned char* buffer, int max)
 
 std::vector<uint8_t> SimulatedDisplay::TakeBackgroundInput()
 {
-    std::vector<uint8_t> bytes;
-    if (!openPort || openPort->mode != PortMode::ReaderThread || !openPort->Alive()) return bytes;
-    for (const auto& byte : input) {
-        bytes.push_back(byte.first);
-        readEvent = std::max(readEvent, byte.second);
-    }
-    input.clear();
+    std::vector<uint8_t> bytes(256);
+    if (!openPort || openPort->mode != PortMode::ReaderThread || !openPort->Alive()) return {};
+    bytes.resize(static_cast<std::size_t>(Take(bytes.data(), static_cast<int>(bytes.size()))));
     return bytes;
 }
 

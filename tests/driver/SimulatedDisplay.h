@@ -49,6 +49,7 @@ public:
     std::unique_ptr<SerialPort> Open(const char* portText, const PortOptions& options);
     bool PortOpen() const { return openPort != nullptr; }
     // What a reader thread has read since last asked (only a reader-thread port reads by itself).
+    // Reads take the bytes of one event of the display at a time.
     std::vector<uint8_t> TakeBackgroundInput();
 
     // --- What the display shows ---

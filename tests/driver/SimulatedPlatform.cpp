@@ -123,6 +123,8 @@ void SimulatedPlatform::InjectKeys(const std::vector<KeyRecord>& records)
 
 void SimulatedPlatform::DispatchPortData()
 {
-    std::vector<uint8_t> bytes = display.TakeBackgroundInput();
-    if (!bytes.empty() && window) window->OnPortData(bytes.data(), static_cast<unsigned>(bytes.size()));
+    // A message for each buffer the reader thread read.
+    for (std::vector<uint8_t> bytes = display.TakeBackgroundInput(); !bytes.empty() && window;
+         bytes = display.TakeBackgroundInput())
+        window->OnPortData(bytes.data(), static_cast<unsigned>(bytes.size()));
 }
