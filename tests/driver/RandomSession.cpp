@@ -151,6 +151,7 @@ private:
     {
         if (asleep && display.FramesWithContent() > framesWhenAsleep) Fail("the display shows cells while the host has it asleep");
         if (platform.WorkersAlive() > 1) Fail("more than one worker");
+        if (platform.InjectedUnderLock()) Fail("keystrokes injected while the driver lock was held");
     }
 
     // --- The host's calls ---
@@ -629,6 +630,7 @@ RandomSessionResult RunRandomSession(const ModelInfo& model, uint64_t seed)
 
 std::string ReplayHint(const ModelInfo& model, uint64_t seed)
 {
-    return std::string("replay: RANDOM_SESSION_MODEL=") + model.name + " RANDOM_SESSION_SEED=" + std::to_string(seed) +
-           " driver_session_tests --gtest_filter='RandomSessions.*'";
+    return std::string("again: random_sessions 1 ") + std::to_string(seed) + " " + model.name +
+           ", or RANDOM_SESSION_MODEL=" + model.name + " RANDOM_SESSION_SEED=" + std::to_string(seed) +
+           " driver_session_tests --gtest_filter='*RandomSessions*'";
 }

@@ -162,6 +162,31 @@ TEST(ModularQuery, AModuleAnnouncingItselfDoesNotAnswerAQueryThatDidNotGoOut)
     });
 }
 
+// As before: status cells changed alone go out with the next change of the text or BrlRefresh.
+TEST(StatusCells, ChangedAloneWaitForTheNextTextChangeOrRefresh)
+{
+    for (const char* model : {"sru80drv", "slo80drv"}) {
+        SCOPED_TRACE(model);
+        SessionRig rig(model);
+        rig.Run([&] {
+            Start(rig);
+            rig.Show({0x01});
+            const std::vector<uint8_t> first = {1, 2, 3, 4}, second = {5, 6, 7, 8};
+            rig.driver.BrlDisplayStatus(first.data(), 4);
+            rig.Pump(200);
+            EXPECT_EQ(rig.display.Status(), std::vector<uint8_t>(4, 0));
+            rig.Show({0x02});
+            EXPECT_TRUE(rig.PumpUntil([&] { return rig.display.Status() == first; }, 500));
+            rig.driver.BrlDisplayStatus(second.data(), 4);
+            rig.Pump(200);
+            EXPECT_EQ(rig.display.Status(), first);
+            rig.driver.BrlRefresh();
+            EXPECT_TRUE(rig.PumpUntil([&] { return rig.display.Status() == second; }, 500));
+            rig.driver.BrlTerminate();
+        });
+    }
+}
+
 class FailedReads : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(FailedReads, CountLikeFailedSendsSoAnIdleHostGetsItsDisplayAndKeysBack)

@@ -97,7 +97,6 @@ std::unique_ptr<SerialPort> SimulatedPlatform::OpenPort(const char* portText, co
 {
     // Opening takes a while: the host's other threads go on meanwhile.
     threads.Yield();
-    if (!options.logsAttempt) ++quietOpens;
     return display.Open(portText, options);
 }
 
@@ -110,6 +109,8 @@ KeyboardSystem& SimulatedPlatform::Keyboard() { return SystemKeyboard(); }
 
 void SimulatedPlatform::InjectKeys(const std::vector<KeyRecord>& records)
 {
+    // A keyboard hook of the host may wait for another of its threads that calls the driver.
+    if (owner >= 0 && owner == threads.Current()) ++injectedUnderLock;
     threads.Yield();
     injected.push_back(records);
     for (const KeyRecord& record : records) {

@@ -53,8 +53,8 @@ public:
     // Keys down in the system, and every batch injected.
     const std::set<uint16_t>& KeysDown() const { return keysDown; }
     const std::vector<std::vector<KeyRecord>>& Injected() const { return injected; }
-    // Log lines of an open that were asked for quietly.
-    int QuietOpens() const { return quietOpens; }
+    // Batches injected by a thread that held the driver lock.
+    int InjectedUnderLock() const { return injectedUnderLock; }
 
 private:
     bool TakeLock(SimulatedThreads::Id me);
@@ -72,5 +72,5 @@ private:
     WindowEvents* window = nullptr;
     std::set<uint16_t> keysDown;
     std::vector<std::vector<KeyRecord>> injected;
-    int quietOpens = 0;
+    int injectedUnderLock = 0;
 };
