@@ -91,10 +91,7 @@ uint32_t DriverSession::BrlInit(const char* portText, JFWKEYFUNC keyFunc)
                    policy->Name(), today.year, today.month, today.day, portText ? portText : "");
     }
     HostCall call(*this);
-    if (!Init(portText, keyFunc)) {
-        if (LogMode) LogMessage("BrlInit: returns 0");
-        return 0;
-    }
+    Init(portText, keyFunc);  // answers with the cell counts even without a display
     uint32_t result = static_cast<uint32_t>(TextCellCount) + 256u * static_cast<uint32_t>(StatusCellCount);
     if (LogMode) LogMessage("BrlInit: returns %u", result);
     return result;
@@ -298,9 +295,8 @@ void DriverSession::PowerDown(const char* line)
 void DriverSession::PowerUp(const char* line)
 {
     if (line && policy->LogsModularLines() && LogMode) LogMessage("%s", line);
-    if (policy->LogsModularLines()) {
-        // The device stayed through the power-down and reopens its own port.
-        if (!device) return;
+    if (device) {
+        // A device kept through the power-down reopens its own port.
         device->PortUp(PowerCause::Power, PortText);
         AfterReopen();
         return;
@@ -485,8 +481,8 @@ void DriverSession::Timer()
     int n = device->Read(buffer, sizeof buffer);
     if (n < 0) {
         // A lost port shows in the reads too: its keys come back even while the host's image
-        // does not change.
-        // While reconnecting a port opened by a wake-up is the watchdog's to check, as sends are.
+        // does not change. While reconnecting, a port opened by a wake-up is the watchdog's
+        // to check, as it is for sends.
         if (policy->CountsFailedReads() && !reconnecting) CountSend(false);
         return;
     }
