@@ -11,6 +11,16 @@
 
 #include "RandomSession.h"
 
+// The generation by name, in the names of the tests.
+void PrintTo(Generation generation, std::ostream* os)
+{
+    switch (generation) {
+    case Generation::ReaderThread: *os << "ReaderThread"; return;
+    case Generation::Polling: *os << "Polling"; return;
+    case Generation::Modular: *os << "Modular"; return;
+    }
+}
+
 namespace {
 
 uint64_t Setting(const char* name, uint64_t fallback)
@@ -66,12 +76,7 @@ TEST_P(RandomSessions, ComeRightByThemselves)
 INSTANTIATE_TEST_SUITE_P(Generations, RandomSessions,
                          ::testing::Values(Generation::ReaderThread, Generation::Polling, Generation::Modular),
                          [](const ::testing::TestParamInfo<Generation>& info) {
-                             switch (info.param) {
-                             case Generation::ReaderThread: return std::string("ReaderThread");
-                             case Generation::Polling: return std::string("Polling");
-                             case Generation::Modular: return std::string("Modular");
-                             }
-                             return std::string("Unknown");
+                             return ::testing::PrintToString(info.param);
                          });
 
 }
