@@ -103,11 +103,6 @@ SimulatedDisplay::SimulatedDisplay(const ModelInfo& model) : model(model), sornK
     }
 }
 
-SimulatedDisplay::~SimulatedDisplay()
-{
-    if (openPort) openPort = nullptr;
-}
-
 // --- The cable ---
 
 void SimulatedDisplay::Unplug()
@@ -289,14 +284,6 @@ bool SimulatedDisplay::ExplainsReport(int index, uint64_t readEvent)
     }
     // No new press: the key must have stayed down since the last report of it.
     return last.presses > 0 && presses[last.presses - 1].to >= previousRead;
-}
-
-std::set<int> SimulatedDisplay::HeldNow() const
-{
-    std::set<int> now;
-    for (const auto& entry : holders)
-        if (entry.second > 0) now.insert(entry.first);
-    return now;
 }
 
 SimulatedDisplay::ModuleKeys& SimulatedDisplay::ModuleOf(uint16_t type) { return moduleKeys.at(type); }

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -28,11 +27,9 @@ public:
     static constexpr const char* kPort = "COM1:9600,n,8,1";
 
     explicit SimulatedDisplay(const ModelInfo& model);
-    ~SimulatedDisplay();
     SimulatedDisplay(const SimulatedDisplay&) = delete;
     SimulatedDisplay& operator=(const SimulatedDisplay&) = delete;
 
-    const ModelInfo& Model() const { return model; }
     bool Modular() const { return model.protocol == DeviceProtocol::Module; }
 
     // --- The cable ---
@@ -94,7 +91,6 @@ public:
     // event readEvent: a press of k read since and not yet reported, or k held since the last
     // report of it. Each press explains one report; a step is a press of its own.
     bool ExplainsReport(int index, uint64_t readEvent);
-    std::set<int> HeldNow() const;
     std::string Describe(const Key& key) const;
 
 private:

@@ -49,7 +49,6 @@ public:
     // What a test looks at.
     int WorkersAlive() const;
     int MostWorkersAlive() const { return mostWorkersAlive; }
-    bool LockHeld() const { return owner >= 0; }
     // Keys down in the system, and every batch injected.
     const std::set<uint16_t>& KeysDown() const { return keysDown; }
     const std::vector<std::vector<KeyRecord>>& Injected() const { return injected; }
