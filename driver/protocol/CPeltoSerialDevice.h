@@ -1,36 +1,33 @@
 #pragma once
-// The concrete display device: serial port, protocol parser and braille keyboard in one
-// object. Key events of the parser become key-table entries of the driver.
-
-#include <windows.h>
-
-#include "CBralInputKeys.h"
-#include "CBrailleSerialDevice.h"
-#include "C_SornProtInputParser.h"
-#include "ModelTable.h"
-#include "SornKeyTranslator.h"
-#include "Win32KeyboardSystem.h"
+// The display device of the Sorn protocol: its serial port, the protocol parser and the braille
+// keyboard in one object. Key events of the parser become key-table entries of the driver;
+// braille input keys go to the braille keyboard first, once its definitions are loaded.
 
 #include <memory>
 
+#include "CBralInputKeys.h"
+#include "CBrailleDevice.h"
+#include "C_SornProtInputParser.h"
+#include "ModelTable.h"
+#include "SerialPort.h"
+#include "SornKeyTranslator.h"
+
 class CBrailleDriver;
 
-class CPeltoSerialDevice : public CBrailleSerialDevice, public C_SornProtInputParser, public CBralInputKeys {
+class CPeltoSerialDevice : public CBrailleDevice, public C_SornProtInputParser, public CBralInputKeys {
 public:
     // Without a braille keyboard in the model, every key goes to the driver's key table.
-    CPeltoSerialDevice(CBrailleDriver& driver, const ModelInfo& model,
-                       SerialPortMode mode = SerialPortMode::ReaderThread);
+    CPeltoSerialDevice(CBrailleDriver& driver, const ModelInfo& model, std::unique_ptr<SerialPort> port);
     ~CPeltoSerialDevice() override;
 
-    void ProcessByte(unsigned char byte) override;
+    int Read(unsigned char* buffer, int max) override { return port->Read(buffer, max); }
+    void ProcessByte(unsigned char byte) override { ParseByte(byte); }
 
     void SendStartupCommands() override;
     // Writes the cell frame of the image: 1 written, 0 failed.
     int SendBuffer(const unsigned char* image, unsigned textCount, unsigned statusCount) override;
     void ResetInput() override { ResetKeyMemory(); }
-    // Loads the braille keyboard's key definitions from beside the driver DLL, for the
-    // keyboard layout of the user's thread (the one that called BrlInit).
-    void LoadDefinitions(HMODULE dllModule, DWORD userThreadId);
+    CBralInputKeys* BrailleKeyboard() override;
 
     void OnKey22(int16_t index, unsigned char pressed) override;
     void OnKey34(int16_t index, uint16_t flag) override;
@@ -42,5 +39,5 @@ public:
 private:
     SornKeyTranslator keys;
     const ModelInfo& model;
-    std::unique_ptr<Win32KeyboardSystem> keyboardSystem;  // lives as long as the definitions
+    std::unique_ptr<SerialPort> port;
 };
