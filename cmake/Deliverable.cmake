@@ -5,8 +5,19 @@ function(deliver target)
     LIBRARY_OUTPUT_DIRECTORY "${DIST_DIR}")
 endfunction()
 
+# The commit the sources come from, worked out anew at every build (SOURCE_COMMIT stands in
+# for git where the sources are not a work tree).
+set(SOURCE_COMMIT "" CACHE STRING "Commit of the sources when they are not a git work tree: 40 hex digits, -modified appended for a tree with changes")
+set(SOURCE_COMMIT_HEADER ${CMAKE_BINARY_DIR}/SourceCommit.h)
+add_custom_target(source_commit
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DOUTPUT=${SOURCE_COMMIT_HEADER}
+          -DSOURCE_COMMIT=${SOURCE_COMMIT} -P ${CMAKE_SOURCE_DIR}/cmake/SourceCommit.cmake
+  BYPRODUCTS ${SOURCE_COMMIT_HEADER}
+  COMMENT "Commit of the sources")
+
 # Gives a deliverable a VERSIONINFO resource: the release's version (the VERSION file at the
-# top of the tree), the product's name and a description of the file.
+# top of the tree), the commit it was built from, the product's name and a description of the
+# file.
 function(version_resource target description)
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "SHARED_LIBRARY")
@@ -23,6 +34,11 @@ function(version_resource target description)
   set(VERSION_NAME ${target})
   set(VERSION_FILENAME ${target}${suffix})
   string(REPLACE "." "," VERSION_COMMAS "${PRODUCT_VERSION}.0")
-  configure_file(${CMAKE_SOURCE_DIR}/cmake/VersionInfo.rc.in ${CMAKE_CURRENT_BINARY_DIR}/${target}.version.rc @ONLY)
-  target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}.version.rc)
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.version.rc)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/VersionInfo.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+  # windres reports no included files, so the header is named as a dependency.
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${SOURCE_COMMIT_HEADER})
+  target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR})
+  add_dependencies(${target} source_commit)
 endfunction()

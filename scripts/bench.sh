@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmark programs and prints their figures (no pass or fail):
-#   driver: unchanged BrlDisplay cost (native), display and key latency and idle CPU
+#   driver: unchanged BrlDisplay cost (native), random driver sessions a second (native), display
+#           and key latency and idle CPU
 #           under Wine, of the 64-bit build and of the 32-bit build as shipped (through the
 #           32-bit runner, whose emulation costs come on top; WINE32=0 leaves it out), and for
 #           a polling build (sru40drv) and the modular slo80drv key latency with BrlTimer every
@@ -21,7 +22,7 @@ if [ "${WINE32:-1}" = 1 ]; then
 fi
 "$root/scripts/build.sh" bench >/dev/null 2>&1 || true   # configures the tree
 cmake --build "$root/build/bench" -j "$(nproc)" --target bench_unchanged_display bench_driver_latency bench_polling_driver \
-  protocol_bench module_protocol_bench bench_modular_latency bench_line_speed bench_definition_load bench_chord_latency >/dev/null
+  protocol_bench module_protocol_bench bench_modular_latency bench_line_speed bench_definition_load bench_chord_latency random_sessions >/dev/null
 
 if [ "$what" = all ] || [ "$what" = protocol ]; then
   echo "== parser throughput (native) =="
@@ -44,6 +45,8 @@ fi
 if [ "$what" = all ] || [ "$what" = driver ]; then
   echo "== unchanged BrlDisplay (native) =="
   "$root/build/bench/bench/driver/bench_unchanged_display"
+  echo "== random driver sessions (native, one thread of sessions at a time) =="
+  "$root/build/bench/tests/driver/random_sessions" "${RANDOM_SESSIONS:-2000}" 1
   echo "== ska24drv under Wine, 64-bit build (dist/win64) =="
   (
     wine_session_start
@@ -52,7 +55,7 @@ if [ "$what" = all ] || [ "$what" = driver ]; then
     echo "== sru40drv (polling) under Wine =="
     "$root/build/bench/bench/driver/bench_polling_driver" "${POLLED_PRESSES:-200}" "${TIMER_CALLS:-20000}" "${REPLUGS:-50}"
     echo "== slo80drv under Wine =="
-    "$root/build/bench/bench/driver/bench_modular_latency" "${MODULAR_KEY_PRESSES:-200}" "${REPLUGS:-50}"
+    "$root/build/bench/bench/driver/bench_modular_latency" "${MODULAR_KEY_PRESSES:-200}" "${REPLUGS:-50}" "${TIMER_CALLS:-20000}"
     echo "== sru80drv under Wine, the host's text changing every 20 ms =="
     "$root/build/bench/bench/driver/bench_line_speed" "${LINE_TEXTS:-3000}" "${LINE_BAUD:-19200}"
   )

@@ -1,7 +1,8 @@
 // Times one merge of a source into a destination INI file of N entries each under the
 // rule "[] = replace" (adds and replaces, as crudini --merge does), for N = 5,000, 50,000
-// and 200,000: the engine natively (processor time, best of three, with its trace formatted), Blendor.exe
-// end to end under Wine, crudini --merge.
+// and 200,000: the engine natively (processor time, the best of seven runs taken in turn with the other sizes, with its trace formatted), Blendor.exe
+// end to end under Wine, crudini --merge; then how the engine's cost grows from 50,000 to
+// 200,000 entries and how far crudini is behind at 50,000.
 // Prints its figures; asserts nothing about time.
 //
 // Usage: blendor_bench --exe <Blendor.exe> --work <scratch folder> [--sizes 5000,50000]
@@ -12,6 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,19 +112,48 @@ int main(int argc, char** argv)
         std::printf("wine start of Blendor.exe without arguments: %.3f s\n", start);
     }
 
+#if defined(__GLIBC__)
+    // Freed memory is kept for the next run instead of going back to the system: the
+    // later runs of every size then find it there, and the best run is
+    // the engine's own cost, not that of the system handing out fresh pages, which the
+    // largest size would otherwise pay on every run and the smaller ones not.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+#endif
+    // One untimed merge first, so that the first size does not pay for a cold heap and cache.
+    {
+        double ignored = 0;
+        MergeNatively(MakeIni(5000, 25, "new"), MakeIni(5000, 0, "old"), ignored);
+    }
     std::printf("%10s %14s %10s %16s %16s\n", "entries", "engine CPU [s]", "[us/entry]", "Blendor.exe [s]",
                 "crudini [s]");
-    for (size_t n : sizes) {
-        const std::string source = MakeIni(n, n / 200, "new");
-        const std::string dest = MakeIni(n, 0, "old");
-        // The best of three runs: the machine is shared, and the engine's own cost is wanted.
-        double native = 0;
-        const std::string merged = MergeNatively(source, dest, native);
-        for (int again = 0; again < 2; ++again) {
+    // The engine's runs go round the sizes, seven times, and each size's best counts: the
+    // machine is shared and its speed drifts, and every size then meets the same moments.
+    struct Size {
+        size_t Entries;
+        std::string Source;
+        std::string Dest;
+        std::string Merged;
+        double Best = 1e9;
+    };
+    std::vector<Size> runs;
+    for (size_t n : sizes) runs.push_back({n, MakeIni(n, n / 200, "new"), MakeIni(n, 0, "old"), std::string()});
+    for (int round = 0; round < 7; ++round) {
+        for (Size& size : runs) {
             double seconds = 0;
-            MergeNatively(source, dest, seconds);
-            if (seconds < native) native = seconds;
+            size.Merged = MergeNatively(size.Source, size.Dest, seconds);
+            if (seconds < size.Best) size.Best = seconds;
         }
+    }
+
+    std::map<size_t, double> engineBySize;
+    std::map<size_t, double> peerBySize;
+    for (const Size& size : runs) {
+        const size_t n = size.Entries;
+        const std::string& source = size.Source;
+        const std::string& dest = size.Dest;
+        const std::string& merged = size.Merged;
+        const double native = size.Best;
 
         double blendor = -1;
         if (wine) {
@@ -146,6 +180,14 @@ int main(int argc, char** argv)
             std::printf(" %16s", "-");
         std::printf("\n");
         std::fflush(stdout);
+        engineBySize[n] = native;
+        if (peer >= 0) peerBySize[n] = peer;
     }
+    // The figures the merge is held to: the cost growing no faster than the file, and the
+    // distance to crudini.
+    if (engineBySize.count(50000) && engineBySize.count(200000) && engineBySize[50000] > 0)
+        std::printf("engine 200,000 / 50,000 entries: %.2f times\n", engineBySize[200000] / engineBySize[50000]);
+    if (engineBySize.count(50000) && peerBySize.count(50000) && engineBySize[50000] > 0)
+        std::printf("crudini / engine at 50,000 entries: %.0f times\n", peerBySize[50000] / engineBySize[50000]);
     return 0;
 }

@@ -26,12 +26,15 @@
 
 namespace {
 
+// Room for every class of the merged table: a new ID above it would be reported.
+constexpr unsigned kMaxClassId = 100000;
+
 // Classes first, then their flags and sections, as a user's table might be laid out.
 std::string MakeTable(size_t classes, size_t firstId, size_t firstName, bool upper)
 {
     const char* flags[] = {"NoText", "EditWindow", "ToolBar", "NoCaret"};
     std::string lists[4];
-    std::string text = "[CLASSID]\r\nMAXCLASSID=500\r\n";
+    std::string text = "[CLASSID]\r\nMAXCLASSID=" + std::to_string(kMaxClassId) + "\r\n";
     std::string sections;
     for (size_t i = 0; i < classes; ++i) {
         const size_t id = firstId + i;
@@ -61,12 +64,17 @@ public:
 class NoFiles : public FileSystem {
 public:
     bool LoadFile(const std::string&, std::string&, uint32_t&) override { return false; }
-    bool StoreFile(const std::string&, const std::string&, bool, uint32_t&) override { return false; }
     std::unique_ptr<OutputFile> CreateOutputFile(const std::string&) override { return nullptr; }
     bool FileExists(const std::string&) override { return false; }
-    bool HoldsData(const std::string&) override { return false; }
+    FileProperties Inspect(const std::string&) override { return FileProperties(); }
     bool MakeDirectory(const std::string&) override { return false; }
     bool ListFolder(const std::string&, std::vector<FolderItem>&) override { return false; }
+    std::string FinalPath(const std::string&, FileProperties&) override { return std::string(); }
+    bool WriteNew(const std::string&, const std::string&, uint32_t&) override { return false; }
+    bool Overwrite(const std::string&, const std::string&, uint32_t&) override { return false; }
+    bool Replace(const std::string&, const std::string&, const std::string&, uint32_t&) override { return false; }
+    bool Move(const std::string&, const std::string&, bool, uint32_t&) override { return false; }
+    bool Remove(const std::string&) override { return false; }
 };
 
 class NoProfile : public ProfileStore {
@@ -90,7 +98,7 @@ std::string MergeNatively(const std::string& source, const std::string& dest, do
     NoProfile profile;
     NullOutput output;
     Reporter report(output);
-    MergeContext context{files, profile, report, std::string(), 1};
+    MergeContext context{files, profile, report, std::string(), 1, {}};
     const auto start = std::chrono::steady_clock::now();
     ClassTable src, dst;
     TextFile file;
@@ -99,8 +107,8 @@ std::string MergeNatively(const std::string& source, const std::string& dest, do
     ClassTableFormat::Load(file, dst);
     file.Assign(source);
     ClassTableFormat::Load(file, src);
-    ClassTableMerge(context).MergeTables(src, dst, "dest.ini");
-    std::string written = ClassTableFormat::Render(dst, ClassTableFormat::kDefaultMaxClassId);
+    ClassTableMerge(context).MergeTables(src, dst, "dest.ini", kMaxClassId);
+    std::string written = ClassTableFormat::Render(dst, kMaxClassId);
     seconds = SecondsSince(start);
     return written;
 }

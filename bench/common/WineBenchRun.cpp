@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
+#include "LatencyFigures.h"
 #include "MonotonicClock.h"
+#include "ProcessCpu.h"
 
 namespace fs = std::filesystem;
 
@@ -83,5 +86,59 @@ bool TakeKeyLatency(HostStubProcess& host, int64_t releasedNs, const std::string
         return false;
     }
     ns.push_back(reported - releasedNs);
+    return true;
+}
+
+bool PrintTimerCost(HostStubProcess& host, const std::string& prefix, int calls)
+{
+    pid_t server = WineServerOf(prefix);
+    long serverBefore = server ? CpuTicks(server) : 0;
+    host.Send("timer-cost " + std::to_string(calls));
+    std::string cost = host.Expect("timer-cost", std::chrono::milliseconds(600000));
+    long serverTicks = server ? CpuTicks(server) - serverBefore : 0;
+    unsigned long long cpuUs = 0, wallUs = 0;
+    if (std::sscanf(cost.c_str(), "timer-cost %*u cpu-us %llu wall-us %llu", &cpuUs, &wallUs) != 2) {
+        std::fprintf(stderr, "timer-cost: %s\n", cost.c_str());
+        return false;
+    }
+    std::printf("BrlTimer, no byte waiting (%d calls): host thread %.2f us CPU, %.2f us time, "
+                "Wine server %.2f us CPU per call\n",
+                calls, static_cast<double>(cpuUs) / calls, static_cast<double>(wallUs) / calls,
+                serverTicks * SecondsPerTick() * 1e6 / calls);
+    return true;
+}
+
+void PrintIdleTimerCpu(HostStubProcess& host, int seconds, int periodMs)
+{
+    long before = CpuTicks(host.Pid());
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    double cpu = (CpuTicks(host.Pid()) - before) * SecondsPerTick();
+    const int calls = seconds * 1000 / periodMs;
+    std::printf("idle %d s, BrlTimer every %d ms: host process %.2f s CPU, %.1f us per BrlTimer call (%d calls)\n",
+                seconds, periodMs, cpu, cpu * 1e6 / calls, calls);
+}
+
+bool PrintResumeLatency(HostStubProcess& host, displaysim::DisplaySimulator& display, int cycles,
+                        const std::function<std::vector<uint8_t>(uint8_t cell)>& shown)
+{
+    std::vector<int64_t> ns;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        const uint8_t cell = static_cast<uint8_t>(0x40 + cycle % 64);
+        host.Send("power 4");
+        host.Expect("power");
+        char command[32];
+        std::snprintf(command, sizeof command, "display %02X", cell);
+        host.Send(command);
+        host.Expect("BrlDisplay");
+        const int64_t resumed = displaysim::MonotonicNs();
+        host.Send("power 7");
+        if (!display.WaitForCells(shown(cell), std::chrono::milliseconds(5000))) {
+            std::fprintf(stderr, "resume %d: the image did not come back\n", cycle);
+            return false;
+        }
+        ns.push_back(displaysim::MonotonicNs() - resumed);
+        host.Expect("power");
+    }
+    PrintLatencies("resume -> current image", ns);
     return true;
 }

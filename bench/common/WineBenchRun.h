@@ -46,3 +46,16 @@ int64_t LastFrameNs(const displaysim::DisplaySimulator& display, displaysim::Fra
 // its arrival to ns; false (and printed) when it is not `expected`.
 bool TakeKeyLatency(HostStubProcess& host, int64_t releasedNs, const std::string& expected, int press,
                     std::vector<int64_t>& ns);
+
+// BrlTimer with nothing to read, `calls` times in a row by the stand-in ("timer-cost"): the host
+// thread's processor time and time and the Wine server's processor time per call, printed.
+// The stand-in's own timer must be off. False (and printed) when the answer does not come.
+bool PrintTimerCost(HostStubProcess& host, const std::string& prefix, int calls);
+// The stand-in calling BrlTimer every periodMs with nothing to read, for `seconds`: the host
+// process's processor time per call (the stand-in's own waiting and waking included), printed.
+void PrintIdleTimerCpu(HostStubProcess& host, int seconds, int periodMs);
+// Suspend and resume of the PC, `cycles` times, the host showing a new cell while suspended:
+// from sending the resume until the display shows what shown(cell) says, printed as figures.
+// False (and printed) when the image does not come back within 5 s.
+bool PrintResumeLatency(HostStubProcess& host, displaysim::DisplaySimulator& display, int cycles,
+                        const std::function<std::vector<uint8_t>(uint8_t cell)>& shown);

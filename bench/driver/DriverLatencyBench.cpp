@@ -4,7 +4,9 @@
 //   keys:    from the last byte of a key release written by the display until the stand-in's
 //            line for the JFWKEYFUNC call is read (includes the output pipe);
 //   idle:    CPU time of the host process and of the Wine server over 10 s with the reader
-//            thread waiting for input.
+//            thread waiting for input;
+//   resume:  from the resume after a suspend until the display shows the image the host
+//            changed meanwhile.
 // Needs the environment of a Wine test run (scripts/bench.sh sets it up).
 #include <chrono>
 #include <cstdio>
@@ -26,6 +28,7 @@ int main(int argc, char** argv)
 {
     int changes = argc > 1 ? std::atoi(argv[1]) : 1000;
     int presses = argc > 2 ? std::atoi(argv[2]) : 500;
+    int resumes = argc > 3 ? std::atoi(argv[3]) : 20;
     WineBenchRun run("driver-bench");
     if (!run.Ready()) return 2;
 
@@ -76,6 +79,13 @@ int main(int argc, char** argv)
     double tick = SecondsPerTick();
     std::printf("idle 10 s, reader thread waiting: host process %.2f s CPU, Wine server %.2f s CPU\n",
                 hostTicks * tick, serverTicks * tick);
+
+    auto shown = [](uint8_t cell) {
+        std::vector<uint8_t> cells(24, 0);
+        cells[0] = cell;
+        return cells;
+    };
+    if (!PrintResumeLatency(host, display, resumes, shown)) return 1;
 
     WineBenchRun::EndHost(host);
     return 0;

@@ -3,11 +3,15 @@
 //   keys:   from the last byte of a key release block written by the display until the
 //           stand-in's line for the JFWKEYFUNC call is read (includes the output pipe);
 //   timer:  CPU time of the host process over 10 s of BrlTimer calls with nothing to read,
-//           per call;
+//           per call; and one call with nothing to read, many times over, as for the polling
+//           driver;
 //   replug: from plugging the display back in after the driver lost it until the display
-//           shows the current image (the watchdog tries once a second).
+//           shows the current image (the watchdog tries once a second);
+//   resume: from the resume after a suspend until the display shows the image the host
+//           changed meanwhile (the modules found again first).
 // Needs the environment of a Wine test run (scripts/bench.sh sets it up).
 // Usage: bench_modular_latency [key presses, default 200] [replug cycles, default 50]
+//                              [BrlTimer calls in a row, default 20000] [resumes, default 20]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +23,6 @@
 #include "HostStubProcess.h"
 #include "LatencyFigures.h"
 #include "MonotonicClock.h"
-#include "ProcessCpu.h"
 #include "WineBenchRun.h"
 
 using namespace displaysim;
@@ -52,6 +55,8 @@ int main(int argc, char** argv)
 {
     const int presses = argc > 1 ? std::atoi(argv[1]) : 200;
     const int replugs = argc > 2 ? std::atoi(argv[2]) : 50;
+    const int timerCalls = argc > 3 ? std::atoi(argv[3]) : 20000;
+    const int resumes = argc > 4 ? std::atoi(argv[4]) : 20;
     WineBenchRun run("modular-bench");
     if (!run.Ready()) return 2;
 
@@ -73,12 +78,13 @@ int main(int argc, char** argv)
     }
     PrintLatencies("key release -> JFWKEYFUNC", keyNs);
 
-    long before = CpuTicks(host.Pid());
-    std::this_thread::sleep_for(std::chrono::seconds(10));
-    long ticks = CpuTicks(host.Pid()) - before;
-    double seconds = ticks * SecondsPerTick();
-    std::printf("idle 10 s: host process %.2f s CPU, %.1f us per BrlTimer call (%d calls)\n", seconds,
-                seconds * 1e6 / (10000.0 / kTimerMs), 10000 / kTimerMs);
+    PrintIdleTimerCpu(host, 10, kTimerMs);
+    // The same calls with the stand-in's timer off, as measured for the polling driver.
+    host.Send("timer-every 0");
+    host.Expect("timer-every");
+    if (!PrintTimerCost(host, run.Prefix(), timerCalls)) return 1;
+    host.Send("timer-every " + std::to_string(kTimerMs));
+    host.Expect("timer-every");
 
     std::vector<int64_t> replugNs;
     int shown = 0;
@@ -100,6 +106,7 @@ int main(int argc, char** argv)
         replugNs.push_back(MonotonicNs() - plugged);
     }
     PrintLatencies("replug -> current image shown", replugNs);
+    if (!PrintResumeLatency(host, display, resumes, [](uint8_t cell) { return Image(cell - 1); })) return 1;
 
     WineBenchRun::EndHost(host);
     return 0;

@@ -3,9 +3,13 @@
 //   keys:   from the last byte of a key release written by the display until the stand-in's
 //           line for the JFWKEYFUNC call is read, the host calling BrlTimer every 20 ms;
 //   timer:  CPU time and time of one BrlTimer call with no byte waiting (the host's thread,
-//           and the Wine server, which serves the port's reads);
+//           and the Wine server, which serves the port's reads); and the host process's CPU
+//           time over 10 s of BrlTimer calls every 20 ms with nothing to read, per call, as
+//           for the modular driver;
 //   replug: from plugging a lost display back in until it shows the current image again
-//           (the watchdog tries once a second).
+//           (the watchdog tries once a second);
+//   resume: from the resume after a suspend until the display shows the image the host
+//           changed meanwhile.
 // Needs the environment of a Wine test run (scripts/bench.sh sets it up).
 #include <chrono>
 #include <cstdio>
@@ -18,7 +22,6 @@
 #include "HostStubProcess.h"
 #include "LatencyFigures.h"
 #include "MonotonicClock.h"
-#include "ProcessCpu.h"
 #include "WineBenchRun.h"
 
 using namespace displaysim;
@@ -41,6 +44,7 @@ int main(int argc, char** argv)
     int presses = argc > 1 ? std::atoi(argv[1]) : 200;
     int timerCalls = argc > 2 ? std::atoi(argv[2]) : 20000;
     int replugs = argc > 3 ? std::atoi(argv[3]) : 50;
+    int resumes = argc > 4 ? std::atoi(argv[4]) : 20;
     WineBenchRun run("polling-bench");
     if (!run.Ready()) return 2;
 
@@ -50,24 +54,11 @@ int main(int argc, char** argv)
     if (!run.InitDriver(host, "BrlInit 40", [&] { return display.WaitForStartupCommands(); })) return 1;
 
     // No timer yet: one BrlTimer call with nothing waiting, many times over.
-    pid_t server = WineServerOf(run.Prefix());
-    long serverBefore = server ? CpuTicks(server) : 0;
-    host.Send("timer-cost " + std::to_string(timerCalls));
-    std::string cost = host.Expect("timer-cost", std::chrono::milliseconds(600000));
-    long serverTicks = server ? CpuTicks(server) - serverBefore : 0;
-    unsigned long long cpuUs = 0, wallUs = 0;
-    if (std::sscanf(cost.c_str(), "timer-cost %*u cpu-us %llu wall-us %llu", &cpuUs, &wallUs) != 2) {
-        std::fprintf(stderr, "timer-cost: %s\n", cost.c_str());
-        return 1;
-    }
-    double tick = SecondsPerTick();
-    std::printf("BrlTimer, no byte waiting (%d calls): host thread %.2f us CPU, %.2f us time, "
-                "Wine server %.2f us CPU per call\n",
-                timerCalls, static_cast<double>(cpuUs) / timerCalls, static_cast<double>(wallUs) / timerCalls,
-                serverTicks * tick * 1e6 / timerCalls);
+    if (!PrintTimerCost(host, run.Prefix(), timerCalls)) return 1;
 
     host.Send("timer-every 20");
     host.Expect("timer-every");
+    PrintIdleTimerCpu(host, 10, 20);
     std::vector<int64_t> keyNs;
     for (int i = 0; i < presses; ++i) {
         display.PressKey(KeyMessage::Msg24, 1);
@@ -101,6 +92,7 @@ int main(int argc, char** argv)
         replugNs.push_back(LastFrameNs(display, FrameKind::Cells) - plugged);
     }
     PrintLatencies("replug -> current image", replugNs);
+    if (!PrintResumeLatency(host, display, resumes, [](uint8_t cell) { return Image(cell); })) return 1;
 
     WineBenchRun::EndHost(host);
     return 0;

@@ -10,33 +10,12 @@
 namespace {
 constexpr uint16_t kShift = 0x10, kControl = 0x11, kMenu = 0x12;
 constexpr uint16_t kNoKey = 0xFFFF;
-// What the fixed read buffers of earlier drivers held of a section; only the checking tool
-// mentions a section longer than this, as those drivers lost its end.
-constexpr std::size_t kOldListBuffer = 10000, kOldDefineBuffer = 20000;
 
 std::string Upper(std::string text)
 {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return text;
-}
-
-// Splits at any of `separators`; empty pieces are kept except one at the very end.
-std::vector<std::string> Tokens(const std::string& text, const char* separators)
-{
-    std::vector<std::string> tokens;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t end = text.find_first_of(separators, start);
-        if (end == std::string::npos) {
-            if (start < text.size()) tokens.push_back(text.substr(start));
-            break;
-        }
-        tokens.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    for (std::string& token : tokens) token = ProfileSection::TrimSpacesThenTabs(token);
-    return tokens;
 }
 
 std::string Format(const char* format, const std::string& text)
@@ -56,6 +35,23 @@ bool LooksOctal(const std::string& text)
 
 CBralInputKeys::~CBralInputKeys() { ReleaseDefinitions(); }
 
+std::vector<std::string> CBralInputKeys::Tokens(const std::string& text, const char* separators)
+{
+    std::vector<std::string> tokens;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = text.find_first_of(separators, start);
+        if (end == std::string::npos) {
+            if (start < text.size()) tokens.push_back(text.substr(start));
+            break;
+        }
+        tokens.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    for (std::string& token : tokens) token = ProfileSection::TrimSpacesThenTabs(token);
+    return tokens;
+}
+
 bool CBralInputKeys::LoadKeyDefinitions(DefinitionFile& file, KeyboardSystem& keys, DefinitionReport& out,
                                         const LoadContext& context)
 {
@@ -71,7 +67,6 @@ bool CBralInputKeys::LoadKeyDefinitions(DefinitionFile& file, KeyboardSystem& ke
     isNtPlatform = context.isNtPlatform;
 
     std::string languages = file.ReadSection("Languages");
-    if (languages.size() > kOldListBuffer) report->Hint("section [Languages] is longer than 10000 characters");
     int index = 0;
     for (const ProfileEntry& entry : ProfileSection::Split(languages)) {
         report->AtEntry("Languages", index++);
@@ -99,7 +94,6 @@ bool CBralInputKeys::LoadKeyDefinitions(DefinitionFile& file, KeyboardSystem& ke
     }
 
     std::string mapping = file.ReadSection("VkeyMapping");
-    if (mapping.size() > kOldListBuffer) report->Hint("section [VkeyMapping] is longer than 10000 characters");
     index = 0;
     for (const ProfileEntry& entry : ProfileSection::Split(mapping)) {
         report->AtEntry("VkeyMapping", index++);
@@ -116,7 +110,6 @@ bool CBralInputKeys::LoadKeyDefinitions(DefinitionFile& file, KeyboardSystem& ke
                                                    : "Loading localized keydefine section %s",
                                 *section));
         std::string text = file.ReadSection(section->c_str());
-        if (text.size() > kOldDefineBuffer) report->Hint("section [" + *section + "] is longer than 20000 characters");
         index = 0;
         for (const ProfileEntry& entry : ProfileSection::Split(text)) {
             report->AtEntry(*section, index++);
@@ -160,8 +153,8 @@ void CBralInputKeys::ParseDefinitionLine(const std::string& keyText, const std::
 {
     currentKeys = Upper(keyText);
     currentActions = Upper(actionText);
-    std::vector<std::string> keyTokens = Tokens(currentKeys, "&");
-    std::vector<std::string> actionTokens = Tokens(currentActions, "&,");
+    std::vector<std::string> keyTokens = Tokens(currentKeys, kKeySeparators);
+    std::vector<std::string> actionTokens = Tokens(currentActions, kActionSeparators);
     if (keyTokens.empty() || actionTokens.empty()) {
         if (report && report->Active())
             report->InvalidEntry(static_cast<unsigned>(keyTokens.size()), static_cast<unsigned>(actionTokens.size()),

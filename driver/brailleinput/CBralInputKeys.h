@@ -48,6 +48,11 @@ public:
                             const LoadContext& context);
     // One definition entry ("B1&B2" = "VK_A,UC_0x41") into the chord table.
     void ParseDefinitionLine(const std::string& keyList, const std::string& actionList);
+    // The pieces of a key list or an action list: split at any of the separators (empty
+    // pieces kept except one at the very end), each without spaces, then tabs, at its ends.
+    static constexpr const char* kKeySeparators = "&";
+    static constexpr const char* kActionSeparators = "&,";
+    static std::vector<std::string> Tokens(const std::string& text, const char* separators);
 
     // Offered every braille input key event; true when the keyboard took the key.
     virtual bool OnBrailleKey(unsigned char keyIndex, unsigned char released);
@@ -69,6 +74,8 @@ public:
     uintptr_t KeyboardLayout() const { return keyboardLayout; }
     const std::string& TableName() const { return tableName; }
     unsigned AutoDetect() const { return autoDetect; }
+    // Characters the layout has no key for are typed as Unicode input ([Main] UnicodeFallback).
+    bool UnicodeFallback() const { return unicodeFallback; }
     KeyboardSystem* Keyboard() const { return keyboard; }
     // Virtual keys pressed by ".P" actions and not yet released.
     const std::set<uint16_t>& HeldKeys() const { return heldKeys; }

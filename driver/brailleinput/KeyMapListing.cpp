@@ -36,6 +36,8 @@ std::u16string ActionLine(const CBralInputKeys& keys, const CBralInputKeys::KeyA
     }
     std::u16string character = u"UC_0x0" + Hex(action.value) + u" (" + std::u16string(1, char16_t(action.value)) + u")";
     uint16_t scan = keys.ScanCharacter(action.value);
+    // Typed all the same, without a key of the layout.
+    if ((scan & 0xFF) == 0xFF && keys.UnicodeFallback()) return u"Unicode " + character + u" typed as Unicode input";
     if (scan == 0xFFFF) return u"!!!!! Unicode " + character + u" not printable in this keyboard layout !!!!!";
     std::u16string line = u"Unicode " + character + u" maps to ";
     if (scan & 0x100) line += u"SHIFT ";

@@ -111,7 +111,7 @@ void CBrailleDriver::Timer()
 {
     if (sleeping || !device) return;
     unsigned char buffer[80];
-    int n = device->Read(buffer, sizeof buffer, 0);
+    int n = device->Read(buffer, sizeof buffer);
     for (int i = 0; i < n && i < static_cast<int>(sizeof buffer); ++i) {
         ProcessByte(buffer[i]);
         if (device) device->ProcessByte(buffer[i]);

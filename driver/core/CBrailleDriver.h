@@ -44,9 +44,6 @@ public:
     // Code word (without bit 31) and routing number of the keys now pressed.
     void BuildKeyCode(uint32_t& code, uint32_t& routing) const;
 
-    // The one driver object of the process, reached by the exports.
-    static CBrailleDriver* Instance() { return TheDriver; }
-
     CBrailleDevice* Device() const { return device; }
     const char* GetPortText() const { return PortText; }
 

@@ -21,6 +21,11 @@ CPeltoProModule::CPeltoProModule(CPeltoProDevice& device, const ModuleType& type
     header[7] = 0;
     header[8] = 0;
     header[9] = static_cast<unsigned char>(type.cells);
+    // Before its first block the module has every key up; for a key byte whose bit 7 is clear
+    // while its key is down, that is bit 7 set (zero would be that key held, and its first
+    // press would go unseen).
+    for (int g = 0; g < type.groupCount; ++g)
+        if (type.groups[g].highBitApart) lastData[type.groups[g].offset] = 0x80;
 }
 
 void CPeltoProModule::HandleData(const unsigned char* data, int length)

@@ -43,7 +43,7 @@ private:
     uint16_t serial;
     unsigned char record[kRecordSize] = {};
     unsigned char instance = 0;
-    unsigned char lastData[kMaxDataLength] = {};
+    unsigned char lastData[kMaxDataLength] = {};  // every key up before the first block
     unsigned char header[kHeaderSize] = {};
     unsigned char cells[kMaxCells] = {};
 };

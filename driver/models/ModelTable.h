@@ -1,6 +1,7 @@
 #pragma once
 // The table of driver models; each driver DLL is built for one row (DRIVER_MODEL).
 
+#include <cstddef>
 #include <cstring>
 
 enum class Generation { ReaderThread, Polling, Modular };
@@ -27,6 +28,52 @@ inline constexpr ModelInfo kModels[] = {
 };
 
 inline constexpr int kModelCount = sizeof(kModels) / sizeof(kModels[0]);
+
+// What a row must be for the code to build a driver of it; the table is checked below, so an
+// inconsistent row does not compile.
+namespace ModelRules {
+// Every generation the driver handles. No default: a generation added without a case here
+// does not compile (the driver is built with switch warnings as errors).
+constexpr bool Handled(Generation generation)
+{
+    switch (generation) {
+    case Generation::ReaderThread:
+    case Generation::Polling:
+    case Generation::Modular:
+        return true;
+    }
+    return false;
+}
+// The modular displays speak the module protocol and have neither a braille keyboard nor the
+// braille input keys of the other protocol; the others speak the Sorn protocol.
+constexpr bool ProtocolFits(const ModelInfo& m)
+{
+    const bool modular = m.generation == Generation::Modular;
+    return modular == (m.protocol == DeviceProtocol::Module) &&
+           (!modular || (!m.brailleKeyboard && m.inputKeys == InputKeyRange::None));
+}
+// Only a braille keyboard has a key map to list.
+constexpr bool ListingFits(const ModelInfo& m) { return !m.writesKeyMapListing || m.brailleKeyboard; }
+// The cell image holds 128 cells, status cells first; a driver has text cells.
+constexpr bool CellsFit(const ModelInfo& m)
+{
+    return m.textCells > 0 && m.statusCells >= 0 && m.textCells + m.statusCells <= 128;
+}
+constexpr bool RowFits(const ModelInfo& m) { return Handled(m.generation) && ProtocolFits(m) && ListingFits(m) && CellsFit(m); }
+
+template <std::size_t N>
+constexpr bool TableFits(const ModelInfo (&rows)[N])
+{
+    for (const ModelInfo& m : rows)
+        if (!RowFits(m)) return false;
+    return true;
+}
+}
+
+static_assert(ModelRules::TableFits(kModels),
+              "a row of ModelTable.def does not fit the code: a generation it does not handle, a modular row "
+              "with a braille keyboard or the Sorn protocol, a key-map listing without a braille keyboard, "
+              "or cell counts the image cannot hold");
 
 // Row of a model by name, or null.
 inline const ModelInfo* FindModel(const char* name)

@@ -47,7 +47,7 @@ struct C_SornProtInputParser::FrameRow {
     unsigned char identifier;
     FrameKind kind;
     int length;                    // payload bytes (at most)
-    bool droppedAtEscape = false;  // even the first byte of a doubled 1B abandons the frame
+    bool droppedAtEscape = false;  // a data byte 1B in its payload drops the frame
     ByteHandler onByte = nullptr;
     BufferHandler onBuffer = nullptr;
     ValueHandler onValue = nullptr;
@@ -135,6 +135,7 @@ void C_SornProtInputParser::ResetFrame()
     frameState = kIdle;
     payloadCount = 0;
     frame = nullptr;
+    frameDropped = false;
 }
 
 void C_SornProtInputParser::ResetKeyMemory()
@@ -221,10 +222,11 @@ int C_SornProtInputParser::AcceptBitmapByte(unsigned char byte)
 void C_SornProtInputParser::PayloadByte(const FrameRow& row, unsigned char byte)
 {
     const int data = AcceptPayloadByte(byte);
-    if (data < 0) {
-        if (row.droppedAtEscape) ResetFrame();
-        return;
-    }
+    if (data < 0) return;
+    // A long frame that holds a data byte 1B is dropped, but only at its end: the bytes after
+    // the pair are still its own. Dropped at the pair, they were taken for new frames, and the
+    // escape left pending took the next frame's payload (a key released, say).
+    if (row.droppedAtEscape && data == kEscape) frameDropped = true;
     switch (row.kind) {
     case FrameKind::OneByte:
         (this->*row.onByte)(static_cast<unsigned char>(data));
@@ -247,7 +249,7 @@ void C_SornProtInputParser::PayloadByte(const FrameRow& row, unsigned char byte)
     default:
         FrameBuffer[payloadCount++] = static_cast<unsigned char>(data);
         if (payloadCount == row.length) {
-            DeliverFrame(row);
+            if (!frameDropped) DeliverFrame(row);
             ResetFrame();
         }
         return;

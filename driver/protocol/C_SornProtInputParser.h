@@ -95,6 +95,7 @@ private:
     int frameState = kIdle;  // kIdle, kAwaitingIdentifier or the identifier being collected
     int payloadCount = 0;
     const FrameRow* frame = nullptr;  // row of the identifier being collected
+    bool frameDropped = false;        // collected to its end, then dropped
     unsigned char routing20Limit = kRoutingBytes;
     unsigned char routing20Bytes[kRoutingBytes] = {};
     unsigned char lastPositionFrame[kPositionFrameSize] = {};

@@ -52,7 +52,10 @@ public:
                     break;
                 }
             if (existing) {
-                if (rule.Action == RuleCommand::Replace) existing->Value = e.Value;
+                if (rule.Action == RuleCommand::Replace) {
+                    existing->Value = e.Value;
+                    existing->Equals = e.Equals;
+                }
                 continue;
             }
             if (e.Section.empty()) {
@@ -85,7 +88,9 @@ bool Same(const Entries& a, const Entries& b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].Section != b[i].Section || a[i].Key != b[i].Key || a[i].Value != b[i].Value) return false;
+        if (a[i].Section != b[i].Section || a[i].Key != b[i].Key || a[i].Value != b[i].Value ||
+            a[i].Equals != b[i].Equals)
+            return false;
     return true;
 }
 

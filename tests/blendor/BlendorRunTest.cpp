@@ -255,3 +255,195 @@ TEST_F(BlendorRun, AMissingControlFileIsReportedAndTheRunEndsNormally)
 }
 
 } // namespace
+
+namespace {
+
+const std::string kUtf16("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0\x31\0", 18);
+
+TEST_F(BlendorRun, TheKeepGuardsLookThroughALink)
+{
+    // Asked by path, Windows gives a link's own size (0): the guard must ask the target.
+    const std::string target = "Z:\\echt\\d.ini";
+    struct Case {
+        const char* name;
+        const char* control;
+        std::string content;
+        bool locked;
+    } cases[] = {
+        {"standard merge, UTF-16 target", "[MERGE]\r\nSrc:s.ini;Dest:d.ini\r\n", kUtf16, false},
+        {"standard merge, locked target", "[MERGE]\r\nSrc:s.ini;Dest:d.ini\r\n", "[A]\r\nk=1\r\n", true},
+        {"class table", "[CLASS_INI]\r\nSrc:s.ini;Dest:d.ini\r\n", kUtf16, false},
+        {"settings index", "[SETTINGS_INI]\r\nSrc:s.ini;Dest:d.ini\r\n", kUtf16, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFileSystem files;
+        MemoryProfileStore profile;
+        CapturingOutput output;
+        files.Files[kDir + "ctl.txt"] = c.control;
+        files.Files[kDir + "s.ini"] = "[CLASSID]\r\n1=n,n\r\n51=B\r\n";
+        files.Files[kDir + "ProgramSetting\\SETTING_0000000001.INI"] = "[S]\r\nk=1\r\n";
+        files.Links[kDir + "d.ini"] = target;
+        files.Files[target] = c.content;
+        if (c.locked) files.Locked.insert(target);
+        Blendor blendor(files, profile, output);
+        blendor.Run(kProgram, {"ctl.txt"});
+        EXPECT_EQ(files.Files[target], c.content);
+        EXPECT_EQ(files.Files.count(kDir + "d.ini"), 0u) << "the link stays a link";
+        EXPECT_TRUE(profile.Calls.empty());
+        EXPECT_NE(output.Console.find("! Zieldatei Z:\\prog\\d.ini nicht als Text gelesen"), std::string::npos)
+            << output.Console;
+    }
+}
+
+TEST_F(BlendorRun, AFailedWriteSaysWhereTheContentsAre)
+{
+    Files.Files[kDir + "ctl.txt"] = "[MERGE]\r\nSrc:s.ini;Dest:d.ini\r\nSrc:s.ini;Dest:e.ini\r\n";
+    Files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n";
+    Files.Files[kDir + "d.ini"] = "[B]\r\nm=1\r\n";
+    Files.Files[kDir + "e.ini"] = "[B]\r\nm=1\r\n";
+    Files.Files[kDir + "e.ini.~blendor.bak"] = "left by a run cut short";
+    Files.ReplaceFailure = MemoryFileSystem::kUnableToMoveReplacement2;
+    Files.FailMoves.insert(kDir + "d.ini");
+    Run({"ctl.txt"});
+    EXPECT_EQ(Files.Files[kDir + "d.ini.~blendor.bak"], "[B]\r\nm=1\r\n");
+    EXPECT_EQ(Files.Files[kDir + "e.ini"], "[B]\r\nm=1\r\n");
+    EXPECT_NE(Output.Console.find("! Fehler 0x499 beim Schreiben der Inidatei Z:\\prog\\d.ini, ihr Inhalt liegt jetzt "
+                                  "in Z:\\prog\\d.ini.~blendor.bak!\r\n"),
+              std::string::npos)
+        << Output.Console;
+    EXPECT_NE(Log().find("! Sicherung Z:\\prog\\e.ini.~blendor.bak einer frueheren Ausfuehrung gefunden, "
+                         "Z:\\prog\\e.ini bleibt unveraendert!\r\n"),
+              std::string::npos)
+        << Log();
+}
+
+// Whole runs whose outcome only a full set of files shows: what must stay untouched, and
+// which files a wildcard reaches.
+TEST_F(BlendorRun, WholeRuns)
+{
+    using FileMap = std::map<std::string, std::string>;
+    const std::string merged = "\r\n[A]\r\nk=1\r\n";
+    struct Case {
+        const char* name;
+        FileMap given; // beside the program; s.ini is "[A] k=1" unless given
+        std::set<std::string> folders;
+        std::set<std::string> readOnly;
+        std::string lines; // of the [MERGE] section
+        FileMap changed;   // files whose bytes differ afterwards (the log and Blendor.rul aside)
+        const char* logged;
+    } cases[] = {
+        {"[] = delete leaves the destination as it was",
+         {{"d.ini", "[A] \r\na = 1\r\n"}, {"del.rul", "[]=delete\r\n"}},
+         {},
+         {},
+         "Src:s.ini;Dest:d.ini;Rule:del.rul",
+         {},
+         ""},
+        {"a missing source: the destination is still written",
+         {{"d.ini", "[A]\r\na = 1\r\n"}},
+         {},
+         {},
+         "Src:fehlt.ini;Dest:d.ini",
+         {{"d.ini", "\r\n[A]\r\na=1\r\n"}},
+         "! Fehler 0x2 beim Oeffnen der Inidatei Z:\\prog\\fehlt.ini!"},
+        {"a source that is not text: the destination is kept",
+         {{"d.ini", "[A]\r\na = 1\r\n"}, {"s.ini", std::string("[A]\r\nk=1\0", 9)}},
+         {},
+         {},
+         "Src:s.ini;Dest:d.ini",
+         {},
+         "! Quelldatei Z:\\prog\\s.ini nicht als Text gelesen, Zieldatei Z:\\prog\\d.ini bleibt unveraendert!"},
+        {"a file wildcard passes read-only files by",
+         {{"w\\a.ini", "[B]\r\n"}, {"w\\b.ini", "[B]\r\n"}},
+         {},
+         {"w\\b.ini"},
+         "Src:s.ini;Dest:w\\*.ini",
+         {{"w\\a.ini", "\r\n[A]\r\nk=1\r\n"}},
+         ""},
+        {"a file wildcard passes the tool's own backup by, and a file with one is not written",
+         {{"w\\a.ini", "[B]\r\n"}, {"w\\a.ini.~blendor.bak", "[B]\r\nalt=1\r\n"}, {"w\\b.ini~", "[B]\r\n"}},
+         {},
+         {},
+         "Src:s.ini;Dest:w\\*",
+         {{"w\\b.ini~", "\r\n[A]\r\nk=1\r\n"}},
+         "! Sicherung Z:\\prog\\w\\a.ini.~blendor.bak einer frueheren Ausfuehrung gefunden"},
+        {"an asterisk in the base name only, or in the extension only",
+         {{"w\\d1.ini", "[B]\r\n"}, {"w\\d2.ini", "[B]\r\n"}, {"w\\x.txt", "[B]\r\n"}, {"v\\e.a", "[B]\r\n"}},
+         {},
+         {},
+         "Src:s.ini;Dest:w\\d*.ini\r\nSrc:s.ini;Dest:v\\e.*",
+         {{"w\\d1.ini", merged}, {"w\\d2.ini", merged}, {"v\\e.a", merged}},
+         ""},
+        {"a folder wildcard visits the sub-folders, not . and ..",
+         {},
+         {"t\\", "t\\a\\", "t\\b\\"},
+         {},
+         "Src:s.ini;Dest:t\\*\\d.ini",
+         {{"t\\a\\d.ini", merged}, {"t\\b\\d.ini", merged}},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFileSystem files;
+        MemoryProfileStore profile;
+        CapturingOutput output;
+        FileMap expected;
+        files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n";
+        for (const auto& file : c.given) files.Files[kDir + file.first] = file.second;
+        files.Files[kDir + "ctl.txt"] = "[MERGE]\r\n" + c.lines + "\r\n";
+        for (const std::string& folder : c.folders) files.Folders.insert(kDir + folder);
+        for (const std::string& name : c.readOnly) files.ReadOnly.insert(kDir + name);
+        expected = files.Files;
+        for (const auto& file : c.changed) expected[kDir + file.first] = file.second;
+        Blendor blendor(files, profile, output);
+        blendor.Run(kProgram, {"ctl.txt"});
+        const std::string log = files.Files[kDir + "ctl.log"];
+        files.Files.erase(kDir + "ctl.log");
+        files.Files.erase(kDir + "Blendor.rul");
+        EXPECT_EQ(files.Files, expected);
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_EQ(log.find("beim Schreiben"), std::string::npos) << log;
+    }
+}
+
+TEST_F(BlendorRun, TheExitCodeSwitchTellsFailureFromSuccess)
+{
+    const std::string control = "[MERGE]\r\nSrc:s.ini;Dest:d.ini\r\n\r\nSrc:s.ini;Dest:neu.ini\r\n"
+                                "[CLASS_INI]\r\nSrc:s.ini;Dest:c.ini\r\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool sourceMissing;
+        int exitCode;
+        const char* summary; // null: none
+    } cases[] = {
+        {"without the switch, 0 after errors", {"ctl.txt"}, true, 0, nullptr},
+        {"errors", {"ctl.txt", "/E"}, true, 1, "Zusammenfassung: 3 Zeilen bearbeitet, 3 Fehler, 2 Dateien geschrieben"},
+        {"no errors; a missing destination is none",
+         {"ctl.txt", " /e", "/DX=1"},
+         false,
+         0,
+         "Zusammenfassung: 3 Zeilen bearbeitet, 0 Fehler, 3 Dateien geschrieben"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFileSystem files;
+        MemoryProfileStore profile;
+        CapturingOutput output;
+        files.Files[kDir + "ctl.txt"] = control;
+        if (!c.sourceMissing) files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n";
+        files.Files[kDir + "d.ini"] = "[B]\r\nm=1\r\n";
+        Blendor blendor(files, profile, output);
+        EXPECT_EQ(blendor.Run(kProgram, c.arguments), c.exitCode);
+        const std::string log = files.Files[kDir + "ctl.log"];
+        const size_t summary = log.find("Zusammenfassung");
+        if (!c.summary) {
+            EXPECT_EQ(summary, std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(log.substr(summary), std::string(c.summary) + "\r\n") << log;
+    }
+}
+
+} // namespace

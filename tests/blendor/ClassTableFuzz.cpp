@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MemoryProfileStore profile;
     CapturingOutput output;
     Reporter report(output);
-    MergeContext context{files, profile, report, "Z:\\p\\", 1};
-    ClassTableMerge(context).MergeTables(source, destination, "Z:\\p\\d.ini");
+    MergeContext context{files, profile, report, "Z:\\p\\", 1, {}};
+    ClassTableMerge(context).MergeTables(source, destination, "Z:\\p\\d.ini", 500);
 
     // Blanks before a text that followed commas are lost once; after that the file is stable.
     const std::string once = ClassTableFormat::Render(Load(ClassTableFormat::Render(destination, 500)), 500);

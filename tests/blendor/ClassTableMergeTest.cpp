@@ -189,3 +189,79 @@ TEST_F(ClassTableMergeRun, NoClassIsPutOntoAnotherWhenTheIdsRunOut)
 }
 
 } // namespace
+
+namespace {
+
+const std::string kMark = "\xEF\xBB\xBF";
+
+TEST_F(ClassTableMergeRun, AByteOrderMarkHidesNoClass)
+{
+    // As Notepad saves: the destination keeps its mark, a source's never arrives.
+    File("d.ini") = kMark + Crlf("[CLASSID]\n51=Edit\n[CLASSINFO]\nNoText=51\n[51]\nMoveCursorX=2\n");
+    File("s.ini") = kMark + Crlf("[CLASSID]\n51=edit\n52=Neu\n");
+    Run("Src:s.ini;Dest:d.ini\r\nSrc:s.ini;Dest:neu.ini\r\n");
+    EXPECT_EQ(File("d.ini"), kMark + Crlf("[CLASSID]\n\nMAXCLASSID=500\n\n51=Edit\n52=Neu\n" +
+                                          Info({{"NoText", "51"}}) + "[51]\nMoveCursorX=2\n\n\n"));
+    EXPECT_EQ(File("neu.ini"), Crlf("[CLASSID]\n\nMAXCLASSID=500\n\n51=edit\n52=Neu\n" + Info({}) + "\n"));
+}
+
+TEST_F(ClassTableMergeRun, WhatCannotBeMergedLeavesTheDestinationAsItIs)
+{
+    struct Case {
+        const char* name;
+        std::string dest;
+        std::string src;
+        const char* logged;
+    } cases[] = {
+        {"a source that is not text", "[CLASSID]\r\n51=A\r\n", std::string("[CLASSID]\r\n52=B\0", 16),
+         "! Quelldatei Z:\\prog\\s.ini nicht als Text gelesen, Zieldatei Z:\\prog\\d.ini bleibt unveraendert!"},
+        {"a destination without a class section", "[MERGE]\r\nSrc:a.ini;Dest:b.ini\r\n", "[CLASSID]\r\n52=B\r\n",
+         "! Zieldatei Z:\\prog\\d.ini ohne Sektion [CLASSID], sie bleibt unveraendert!"},
+        {"a destination class ID beyond 32 bits", "[CLASSID]\r\n51=A\r\n 4294967296 = Gross,X\r\n",
+         "[CLASSID]\r\n52=B\r\n",
+         "! Klassen-ID zu gross in Zieldatei Z:\\prog\\d.ini:  4294967296 = Gross,X, sie bleibt unveraendert!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Files = MemoryFileSystem();
+        Output = CapturingOutput();
+        File("d.ini") = c.dest;
+        File("s.ini") = c.src;
+        Run("Src:s.ini;Dest:d.ini\r\n");
+        EXPECT_EQ(File("d.ini"), c.dest);
+        EXPECT_TRUE(Logged(c.logged)) << File("ctl.log");
+    }
+}
+
+TEST_F(ClassTableMergeRun, ADestinationOfBlankLinesIsWritten)
+{
+    File("d.ini") = "\r\n  \r\n";
+    File("s.ini") = "[CLASSID]\r\n60=A\r\n";
+    Run("Src:s.ini;Dest:d.ini\r\n");
+    EXPECT_EQ(File("d.ini"), Crlf("[CLASSID]\n\nMAXCLASSID=500\n\n51=A\n" + Info({}) + "\n"));
+}
+
+TEST_F(ClassTableMergeRun, ASourceClassIdBeyond32BitsIsReportedAndPassedBy)
+{
+    File("d.ini") = "[CLASSID]\r\n51=A\r\n";
+    File("s.ini") = "[CLASSID]\r\n99999999999=Gross\r\n52=B\r\n";
+    Run("Src:s.ini;Dest:d.ini\r\n");
+    EXPECT_EQ(File("d.ini"), Crlf("[CLASSID]\n\nMAXCLASSID=500\n\n51=A\n52=B\n" + Info({}) + "\n"));
+    EXPECT_TRUE(Printed("! Klassen-ID zu gro\xe1 in Quelldatei Z:\\prog\\s.ini: 99999999999=Gross, Zeile "
+                        "\x81"
+                        "bergangen!\r\n"))
+        << Output.Console;
+    EXPECT_TRUE(Logged("! Klassen-ID zu gross in Quelldatei Z:\\prog\\s.ini: 99999999999=Gross, Zeile uebergangen!"));
+}
+
+TEST_F(ClassTableMergeRun, NewClassesBeyondMaxClassIdAreAddedAndReported)
+{
+    File("d.ini") = "[CLASSID]\r\nMAXCLASSID=52\r\n52=A\r\n";
+    File("s.ini") = "[CLASSID]\r\n51=B\r\n";
+    Profile.Ints["CLASSID/MAXCLASSID"] = 52;
+    Run("Src:s.ini;Dest:d.ini\r\n");
+    EXPECT_EQ(File("d.ini"), Crlf("[CLASSID]\n\nMAXCLASSID=52\n\n52=A\n53=B\n" + Info({}) + "\n"));
+    EXPECT_TRUE(Logged("! Neue Klassen-ID 53 fuer Klasse B in Z:\\prog\\d.ini liegt ueber MAXCLASSID 52!\r\n"));
+}
+
+} // namespace

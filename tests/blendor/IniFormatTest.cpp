@@ -22,16 +22,23 @@ TEST(IniFormat, ParseLine)
         const char* line;
         const char* key;
         const char* value;
+        bool equals;
     } cases[] = {
-        {"key=value", "key", "value"},     {"key  = \t value  ", "key", "value  "},
-        {"key\t=value", "key\t", "value"}, {"a=b=c", "a", "b=c"},
-        {"; comment", "; comment", ""},    {"  indented", "  indented", ""},
-        {"=value", "", "value"},           {"key=", "key", ""},
+        {"key=value", "key", "value", true},
+        {"key  = \t value  ", "key", "value  ", true},
+        {"key\t=value", "key\t", "value", true},
+        {"a=b=c", "a", "b=c", true},
+        {"; comment", "; comment", "", false},
+        {"  indented", "  indented", "", false},
+        {"=value", "", "value", true},
+        {"key=", "key", "", true},
+        {";user_ini.filename=", ";user_ini.filename", "", true},
     };
     for (const auto& c : cases) {
         IniEntry entry = IniFormat::ParseLine(c.line, "S");
         EXPECT_EQ(entry.Key, c.key) << c.line;
         EXPECT_EQ(entry.Value, c.value) << c.line;
+        EXPECT_EQ(entry.Equals, c.equals) << c.line;
         EXPECT_EQ(entry.Section, "S") << c.line;
     }
 }
@@ -43,7 +50,11 @@ TEST(IniFormat, WrittenLayout)
         const char* in;
         const char* out;
     } cases[] = {
-        {"normalised", "[A]\nk = v\n\n\nempty=\n;c\n", "\n[A]\nk=v\nempty\n;c\n"},
+        {"normalised", "[A]\nk = v\n\n\nempty=\n;c\n", "\n[A]\nk=v\nempty=\n;c\n"},
+        {"an empty value keeps its '=', a bare key stays bare", "[A]\ndoc_root =\nuser_dir\n;user_ini.filename=\n",
+         "\n[A]\ndoc_root=\nuser_dir\n;user_ini.filename=\n"},
+        {"a leading empty line is no entry", "\n\n[A]\na=1\n", "\n[A]\na=1\n"},
+        {"a byte-order mark is not part of the first line", "\xEF\xBB\xBF[A]\na=1\n", "\n[A]\na=1\n"},
         {"section-less entries first", "top=1\n[A]\na=1\n", "top=1\n\n[A]\na=1\n"},
         {"header for every run", "[A]\na=1\n[B]\nb=1\n[A]\nc=1\n", "\n[A]\na=1\n\n[B]\nb=1\n\n[A]\nc=1\n"},
         {"brackets inside a value or comment", "[A]\nTitle=[Draft]\n; Mode [0..2]\nx=1\n",
@@ -53,6 +64,17 @@ TEST(IniFormat, WrittenLayout)
         {"empty header name counts as no section", "[]\nx=1\n[A]\na=1\n", "x=1\n\n[A]\na=1\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(RoundTrip(Crlf(c.in)), Crlf(c.out)) << c.name;
+}
+
+TEST(IniFormat, AByteOrderMarkIsWrittenOnlyWhenAsked)
+{
+    TextFile file;
+    file.Assign("\xEF\xBB\xBF[A]\r\na=1\r\n");
+    EXPECT_TRUE(file.HadMark());
+    IniList list;
+    IniFormat::Load(file, list);
+    EXPECT_EQ(IniFormat::Render(list, true), "\xEF\xBB\xBF\r\n[A]\r\na=1\r\n");
+    EXPECT_EQ(IniFormat::Render(list), "\r\n[A]\r\na=1\r\n");
 }
 
 TEST(IniFormat, LongLinesPassWhole)

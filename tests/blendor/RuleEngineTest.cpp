@@ -107,8 +107,10 @@ TEST(RuleEngine, Rules)
 
 TEST(RuleEngine, ProfileModeWritesEveryChangeThroughTheProfileFunctions)
 {
-    Outcome added = Merge("top=1\n[A]\nk=new\nn=1\nempty=\n", "[A]\nk=old\n", "[]=replace", true);
-    EXPECT_EQ(added.ProfileCalls, (std::vector<std::string>{"write [A] k=new in D.ini", "write [A] n=1 in D.ini"}));
+    // "empty=" is a value the profile functions write as such; a bare line has none.
+    Outcome added = Merge("top=1\n[A]\nk=new\nn=1\nempty=\nbare\n", "[A]\nk=old\n", "[]=replace", true);
+    EXPECT_EQ(added.ProfileCalls, (std::vector<std::string>{"write [A] k=new in D.ini", "write [A] n=1 in D.ini",
+                                                            "write [A] empty= in D.ini"}));
 
     Outcome deleted = Merge("", "[A]\na=1\nb=1\n[B]\nk=1\n", "[a]=delete\n[B].K=delete\n[].x=delete\n[]=delete", true);
     EXPECT_EQ(deleted.ProfileCalls, (std::vector<std::string>{"delete [a] in D.ini", "delete [B] K in D.ini"}));

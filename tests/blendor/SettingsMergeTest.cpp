@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "Blendor.h"
 #include "CapturingOutput.h"
 #include "MemoryFileSystem.h"
@@ -39,6 +41,18 @@ protected:
         return std::string("write [CLASSID] ") + key + "=" + texts + " in " + kDest + "Settings.ini";
     }
     std::string Log() { return Files.Files[kDir + "ctl.log"]; }
+    // A settings file for every "ID=" line of an index.
+    void GiveSettingsFiles(const std::string& folder, const std::string& index)
+    {
+        std::istringstream lines(index);
+        std::string line;
+        while (std::getline(lines, line)) {
+            const size_t equals = line.find('=');
+            if (equals == std::string::npos || line[0] == '[') continue;
+            const std::string id = std::string(10 - equals, '0') + line.substr(0, equals);
+            Files.Files[Setting(folder, id.c_str())] = "[S]\r\nk=1\r\n";
+        }
+    }
 
     MemoryFileSystem Files;
     MemoryProfileStore Profile;
@@ -100,6 +114,7 @@ TEST_F(SettingsRun, PairsByTextsAndHandsOutNewIds)
         Output = CapturingOutput();
         if (c.dest) Files.Files[kDest + "Settings.ini"] = c.dest;
         Files.Files[kSrc + "Settings.ini"] = c.src;
+        GiveSettingsFiles(kSrc, c.src);
         Run();
         EXPECT_EQ(IndexWrites(), c.writes) << c.name;
     }
@@ -169,10 +184,86 @@ TEST_F(SettingsRun, SourceIndexErrors)
 TEST_F(SettingsRun, ARefusedIndexEntryIsReported)
 {
     Files.Files[kSrc + "Settings.ini"] = "[CLASSID]\r\n1=n,n\r\n";
+    Files.Files[Setting(kSrc, "0000000001")] = "[S]\r\nk=1\r\n";
     Profile.Failure = 5;
     Run();
     EXPECT_NE(Output.Console.find("! Fehler 0x5 beim Schreiben der Inidatei Z:\\prog\\user\\Settings.ini!"),
               std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsRun, AByteOrderMarkHidesNoProgram)
+{
+    // With the mark read as text, "[CLASSID]" would not be seen: the new program would get
+    // ID 2, which Word holds, and its settings merged into Word's.
+    const std::string mark = "\xEF\xBB\xBF";
+    Files.Files[kDest + "Settings.ini"] = mark + "[CLASSID]\r\n2=Word,Main\r\n";
+    Files.Files[kSrc + "Settings.ini"] = mark + "[CLASSID]\r\n7=Word,Main\r\n8=Neu,X\r\n";
+    Files.Files[Setting(kSrc, "0000000007")] = mark + "[S]\r\nnew=1\r\n";
+    Files.Files[Setting(kSrc, "0000000008")] = mark + "[S]\r\nneu=1\r\n";
+    Files.Files[Setting(kDest, "0000000002")] = mark + "[S]\r\nold=1\r\n";
+    Run();
+    EXPECT_EQ(IndexWrites(), (std::vector<std::string>{Write("2", "Word,Main"), Write("3", "Neu,X")}));
+    EXPECT_EQ(Files.Files[Setting(kDest, "0000000002")], mark + "\r\n[S]\r\nold=1\r\nnew=1\r\n");
+    EXPECT_EQ(Files.Files[Setting(kDest, "0000000003")], "\r\n[S]\r\nneu=1\r\n");
+}
+
+TEST_F(SettingsRun, ASettingsFileWithoutAnEntryIsNeverTakenOver)
+{
+    struct Case {
+        const char* name;
+        const char* dest; // null: no index
+        std::vector<const char*> orphans;
+        const char* newId;
+    } cases[] = {
+        {"left behind", "[CLASSID]\r\n2=a,a\r\n", {"0000000003", "0000000004"}, "5"},
+        {"the index is missing", nullptr, {"0000000002"}, "3"},
+        {"the index is empty", "", {"0000000002", "0000000003"}, "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Files = MemoryFileSystem();
+        Profile = MemoryProfileStore();
+        if (c.dest) Files.Files[kDest + "Settings.ini"] = c.dest;
+        for (const char* orphan : c.orphans) Files.Files[Setting(kDest, orphan)] = "[S]\r\nfremd=1\r\n";
+        Files.Files[kSrc + "Settings.ini"] = "[CLASSID]\r\n1=n,n\r\n";
+        Files.Files[Setting(kSrc, "0000000001")] = "[S]\r\nk=1\r\n";
+        Run();
+        EXPECT_EQ(IndexWrites(), (std::vector<std::string>{Write(c.newId, "n,n")}));
+        for (const char* orphan : c.orphans) {
+            EXPECT_EQ(Files.Files[Setting(kDest, orphan)], "[S]\r\nfremd=1\r\n");
+            EXPECT_NE(Log().find(std::string("uebersprungen: ") + Setting(kDest, orphan) + " besteht ohne Eintrag in " +
+                                 kDest + "Settings.ini\r\n"),
+                      std::string::npos)
+                << Log();
+        }
+    }
+}
+
+TEST_F(SettingsRun, NoIndexEntryForASettingsFileThatWasNotMerged)
+{
+    struct Case {
+        const char* name;
+        std::string source; // the source settings file; empty: missing
+    } cases[] = {{"not text", std::string("[S]\r\nk=1\0", 9)}, {"missing", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Files = MemoryFileSystem();
+        Profile = MemoryProfileStore();
+        Output = CapturingOutput();
+        Files.Files[kSrc + "Settings.ini"] = "[CLASSID]\r\n1=n,n\r\n";
+        if (!c.source.empty()) Files.Files[Setting(kSrc, "0000000001")] = c.source;
+        Run();
+        EXPECT_TRUE(Profile.Calls.empty());
+        EXPECT_EQ(Files.Files.count(Setting(kDest, "0000000002")), 0u);
+        EXPECT_NE(Log().find("! Eintrag 2=n,n nicht in " + kDest + "Settings.ini geschrieben, Einstellungsdatei " +
+                             Setting(kDest, "0000000002") + " nicht zusammengefuehrt!\r\n"),
+                  std::string::npos)
+            << Log();
+    }
 }
 
 } // namespace

@@ -39,6 +39,9 @@ TEST(TextFile, LinesAndTheirNumbers)
         {"zero byte ends the text", std::string("a\r\nb\0c\r\nd\r\n", 11), {{1, "a"}, {2, "b"}}},
         {"empty", "", {}},
         {"only line ends", "\r\n\r\n", {{1, ""}}},
+        {"a byte-order mark is not part of the first line", "\xEF\xBB\xBF[A]\r\nb\r\n", {{1, "[A]"}, {2, "b"}}},
+        {"a byte-order mark later is text", "a\r\n\xEF\xBB\xBF", {{1, "a"}, {2, "\xEF\xBB\xBF"}}},
+        {"a mark alone holds no line", "\xEF\xBB\xBF", {}},
     };
     for (const LineCase& c : cases) EXPECT_EQ(ReadAll(c.bytes), c.expected) << c.name;
 }

@@ -13,6 +13,8 @@ A case folder holds:
   absent   optional: paths that must not exist afterwards
   links    optional: paths of in/ that are symbolic links and must still be links to the
            same target afterwards
+  hardlinks  optional: "<path of in/> <new path>" per line: the new path is made a second
+           name of that file before the run, and both must still name one file afterwards
   search-path  optional, empty: the program is started by its bare name through the
            search path, and the current folder (where the inputs then lie) is the one
            compared; Blendor.exe alone lies in the scratch folder
@@ -102,6 +104,14 @@ def main():
         for rel in read(os.path.join(case, "links")).decode().split():
             links[rel] = os.readlink(os.path.join(scratch, rel))
 
+    hardlinks = []
+    if os.path.exists(os.path.join(case, "hardlinks")):
+        for line in read(os.path.join(case, "hardlinks")).decode().splitlines():
+            if line.strip():
+                existing, new = line.split()
+                os.link(os.path.join(scratch, existing), os.path.join(scratch, new))
+                hardlinks.append((existing, new))
+
     attrs = os.path.join(case, "attrs")
     if os.path.exists(attrs):
         for line in read(attrs).decode().splitlines():
@@ -157,6 +167,10 @@ def main():
         path = os.path.join(scratch, rel)
         if not os.path.islink(path) or os.readlink(path) != target:
             failures.append("%s is no longer a link to %s" % (rel, target))
+    for existing, new in hardlinks:
+        a, b = os.path.join(scratch, existing), os.path.join(scratch, new)
+        if not (os.path.exists(a) and os.path.exists(b) and os.path.samefile(a, b)):
+            failures.append("%s and %s are no longer one file" % (existing, new))
     for new_ini in sorted(windows_inis() - inis_before):
         failures.append("%s appeared in the Windows folder of the prefix" % new_ini)
     for rel, full in sorted(outputs.items()):

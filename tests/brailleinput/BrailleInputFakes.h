@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,10 +21,12 @@ constexpr uintptr_t kSwissGermanLayout = 0x08070807;
 // regard to case.
 class MemoryDefinitionFile : public DefinitionFile {
 public:
-    // "[Section]" lines start sections; other lines are entries of the last one.
+    // "[Section]" lines start sections; other lines are entries of the last one. Only the
+    // first block of a section is read, as the profile functions do.
     explicit MemoryDefinitionFile(const std::string& text = "", bool exists = true) : exists(exists)
     {
         std::string section;
+        bool again = false;
         std::size_t start = 0;
         while (start <= text.size()) {
             std::size_t end = text.find('\n', start);
@@ -33,8 +36,9 @@ public:
             if (line.empty()) continue;
             if (line.front() == '[' && line.back() == ']') {
                 section = Fold(line.substr(1, line.size() - 2));
+                again = sections.count(section) != 0;
                 sections[section];
-            } else {
+            } else if (!again) {
                 sections[section] += line + '\0';
             }
         }
@@ -49,7 +53,8 @@ public:
     unsigned ReadInt(const char* section, const char* key, unsigned defaultValue) override
     {
         std::string value;
-        return Value(section, key, value) ? static_cast<unsigned>(std::stoul(value, nullptr, 0)) : defaultValue;
+        return Value(section, key, value) ? static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 0))
+                                          : defaultValue;
     }
     std::string ReadString(const char* section, const char* key, const char* defaultValue) override
     {

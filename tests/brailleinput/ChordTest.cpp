@@ -149,6 +149,36 @@ TEST_F(Chords, KeysLeftDownAreReleased)
     EXPECT_EQ(keyboard.calls, (std::vector<std::vector<KeyRecord>>{{Up(0x11)}}));
 }
 
+// Definitions loaded again on the same keys: a key the old ones left down is let go through the
+// keyboard that pressed it, before the new keyboard takes over.
+TEST_F(Chords, LoadingAgainLetsGoThroughTheKeyboardThatPressed)
+{
+    Load();
+    Feed({P(4), R(4)});  // VK_CONTROL.P: down until let go
+    FakeKeyboard second;
+    MemoryDefinitionFile again(kDefinitions);
+    CBralInputKeys::LoadContext context;
+    context.keyboardLayout = kUsLayout;
+    ASSERT_TRUE(keys.LoadKeyDefinitions(again, second, report, context));
+    EXPECT_EQ(keyboard.calls.back(), std::vector<KeyRecord>{Up(0x11)});
+    EXPECT_TRUE(second.calls.empty());
+    Feed({P(1), R(1)});
+    EXPECT_EQ(second.calls, (std::vector<std::vector<KeyRecord>>{{Down(0x41), Up(0x41)}}));
+}
+
+// The key map has entries for device keys 0 to 254: an entry for 255 maps no key, and must not
+// land past the map, in the chord being typed.
+TEST_F(Chords, AMappingPastTheLastKeyChangesNoChord)
+{
+    file = MemoryDefinitionFile("[VkeyMapping]\n1=B2\n255=B1\n[KeyDefine.global]\nB2=VK_A\nB1&B2=VK_B\n");
+    CBralInputKeys::LoadContext context;
+    context.keyboardLayout = kUsLayout;
+    ASSERT_TRUE(keys.LoadKeyDefinitions(file, keyboard, report, context));
+    EXPECT_EQ(Feed({P(1), R(1)}), (std::vector<bool>{true, true}));
+    EXPECT_EQ(keyboard.calls, (std::vector<std::vector<KeyRecord>>{{Down(0x41), Up(0x41)}}));
+    EXPECT_EQ(Feed({P(255), R(255)}), (std::vector<bool>{false, false}));
+}
+
 TEST_F(Chords, UnicodeFallbackIsOptIn)
 {
     Load(kUsLayout, "[Main]\nUnicodeFallback=1\n");
@@ -162,7 +192,7 @@ TEST_F(Chords, RecordsOfAFullList)
     // Twenty characters with all three modifiers: the most one chord sends.
     std::string actions;
     for (int i = 0; i < 20; ++i) actions += (i ? "," : "") + std::string("UC_0x2260");
-    Load(kGermanLayout, "[KeyDefine.global]\nB0=" + actions + "\n");
+    Load(kGermanLayout, "[KeyDefine.europa]\nB0=" + actions + "\n"); // the default table
     Feed({P(10), R(10)});
     ASSERT_EQ(keyboard.calls.size(), 1u);
     EXPECT_EQ(keyboard.calls[0].size(), 160u);

@@ -91,6 +91,21 @@ TEST_F(Listing, BlocksInDepthFirstOrder)
     EXPECT_EQ(text.substr(start), blocks);
 }
 
+// With UnicodeFallback the driver types such a character, and the listing says so.
+TEST_F(Listing, CharactersTypedAsUnicodeInputAreNotCalledNotPrintable)
+{
+    for (int fallback : {0, 1}) {
+        std::u16string text = Load("[Main]\nPrintKeyTable=1\nUnicodeFallback=" + std::to_string(fallback) +
+                                   "\n[KeyDefine.global]\nB1=UC_0x4E2D,UC_0x41\n");
+        std::u16string expected =
+            fallback ? u"Unicode UC_0x04e2d (\u4e2d) typed as Unicode input\r\n"
+                     : u"!!!!! Unicode UC_0x04e2d (\u4e2d) not printable in this keyboard layout !!!!!\r\n";
+        EXPECT_NE(text.find(u"[ B1]\r\n" + expected + u"Unicode UC_0x041 (A) maps to SHIFT VK_A\r\n"),
+                  std::u16string::npos)
+            << fallback;
+    }
+}
+
 TEST_F(Listing, LanguageIdWrittenAfterAZero)
 {
     std::u16string text = Load("[Main]\nPrintKeyTable=1\n", 0xF0201009);

@@ -1,5 +1,6 @@
 // The byte log a support person switches on: every write to the display and every read from
-// it appear in brldrv.log as the bytes that really went over the line, in order.
+// it appear in brldrv.log as the bytes that really went over the line, in order; by default
+// without the cells shown and the chords typed on a braille keyboard.
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -7,7 +8,8 @@
 #include <sstream>
 #include <thread>
 
-#include "ByteLog.h"
+#include "ByteLogLines.h"
+#include "ByteLogRecorder.h"
 #include "LogReplay.h"
 #include "WineDriverFixture.h"
 
@@ -15,45 +17,47 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Logged {
-    std::vector<uint8_t> sent, read;
-    std::vector<std::vector<uint8_t>> sentLines;
-    std::size_t lines = 0;
-};
-
-Logged ParseLog(const std::string& log)
-{
-    Logged logged;
-    std::istringstream in(log);
-    std::string line;
-    while (std::getline(in, line)) {
-        ByteLog::Entry entry;
-        if (!ByteLog::ParseLine(line, entry)) continue;
-        ++logged.lines;
-        auto& all = entry.direction == ByteLog::Direction::Sent ? logged.sent : logged.read;
-        all.insert(all.end(), entry.bytes.begin(), entry.bytes.end());
-        if (entry.direction == ByteLog::Direction::Sent) logged.sentLines.push_back(entry.bytes);
-    }
-    return logged;
-}
-
 class ByteLogExchangeTest : public WineDriverTest, public ::testing::WithParamInterface<const char*> {
 protected:
-    void SetByteLog(int on)
+    void SetByteLog(int mode) { SetLogMode(1, mode); }
+    // The stand-in's arguments: a polling driver needs BrlTimer for its keys.
+    std::vector<std::string> HostArgs() const
     {
-        std::ofstream ini(folder + "/jfw.ini", std::ios::binary);
-        ini << "[BrailleDisplays]\r\nBrlDrvLogging=1\r\nBrlDrvByteLog=" << on << "\r\n";
+        return std::string(GetParam()) == "ska24drv" ? std::vector<std::string>{}
+                                                     : std::vector<std::string>{"--timer", "20"};
     }
-    // Start-up, one frame, one key, terminate; the log of it.
-    std::string Exchange(displaysim::DisplaySimulator& display)
+    // The log read for a replay, and gone from the folder.
+    displaysim::LogReplay TakeLog()
     {
-        const std::string model = GetParam();
-        const bool polled = model != "ska24drv";
-        StartHost(model, polled ? std::vector<std::string>{"--timer", "20"} : std::vector<std::string>{});
+        std::istringstream log(ReadLog());
+        std::filesystem::remove(folder + "/brldrv.log");
+        return displaysim::LogReplay::Read(log);
+    }
+    // The replay played to a new display, whose keys come from the log only, and the driver
+    // started against it.
+    std::future<displaysim::LogReplay::Result> StartReplay(const displaysim::LogReplay& replay,
+                                                           displaysim::LogReplay::Waits waits)
+    {
+        auto& display = AttachDisplay(1, GetParam());
+        SetByteLog(0);
+        auto played = std::async(std::launch::async, [&replay, &display, waits] { return replay.Play(display, waits); });
+        StartHost(GetParam(), HostArgs());
+        Init();
+        return played;
+    }
+    // The driver started against the display, which shows the cell 07.
+    void StartAndShow(displaysim::DisplaySimulator& display)
+    {
+        StartHost(GetParam(), HostArgs());
         EXPECT_GT(Init(), 0u);
         EXPECT_TRUE(display.WaitForStartupCommands());
         EXPECT_EQ(ShowCell(0x07), "BrlDisplay 1");
         EXPECT_TRUE(display.WaitForCellFrames(1));
+    }
+    // Start-up, one frame, one key, terminate; the log of it.
+    std::string Exchange(displaysim::DisplaySimulator& display)
+    {
+        StartAndShow(display);
         display.PressKey(displaysim::KeyMessage::Msg24, 1);
         std::this_thread::sleep_for(50ms);
         display.ReleaseKey(displaysim::KeyMessage::Msg24, 1);
@@ -66,23 +70,77 @@ protected:
 
 TEST_P(ByteLogExchangeTest, LinesHoldEveryByteOnTheLineInOrder)
 {
+    // 2: every byte; 1 (the default for support): the cells left out, nothing else.
+    for (int mode : {2, 1}) {
+        std::filesystem::remove(folder + "/brldrv.log");
+        auto& display = AttachDisplay(1, GetParam());
+        SetByteLog(mode);
+        std::string log = Exchange(display);
+        LoggedBytes logged = ParseByteLog(log);
+
+        ASSERT_TRUE(display.WaitForReceivedBytes(logged.sent.size()));
+        std::size_t masked = 0;
+        EXPECT_TRUE(SameUnmasked(logged.sent, logged.sentMasked, ReceivedBytes(display), masked)) << log;
+        const std::size_t cells = CellBytes(display, displaysim::FrameKind::Cells, 2);
+        EXPECT_GT(cells, 0u);
+        EXPECT_EQ(masked, mode == 1 ? cells : 0u) << log;
+        EXPECT_TRUE(SameUnmasked(logged.read, logged.readMasked, DisplaySentBytes(display), masked)) << log;
+        EXPECT_EQ(masked, 0u) << log; // the display's own keys stay
+
+        // One write is one frame: start-up commands, the cell frame and the blank one each begin a line.
+        for (const auto& line : logged.sentLines) EXPECT_EQ(line.at(0), 0x1B) << log;
+        EXPECT_GE(logged.sentLines.size(), 4u) << log;
+        EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n\d\d:\d\d:\d\d:\d{1,3} T:\d+ read \d+: 1B 24 01)"))) << log;
+    }
+}
+
+// A braille keyboard types into Windows: its chords are left out where the model has one.
+TEST_P(ByteLogExchangeTest, BrailleKeysOfAKeyboardModelAreLeftOut)
+{
+    const std::string model = GetParam();
+    const bool keyboard = model == "ska24drv";
+    auto& display = AttachDisplay(1, model);
+    SetByteLog(1);
+    StartHost(model, HostArgs());
+    EXPECT_GT(Init(), 0u);
+    ASSERT_TRUE(display.WaitForStartupCommands());
+    using displaysim::KeyMessage;
+    display.PressKey(KeyMessage::Msg2B, 2);
+    display.PressKey(KeyMessage::Msg33, 3);
+    display.ReleaseKey(KeyMessage::Msg2B, 2);
+    display.ReleaseKey(KeyMessage::Msg33, 3);
+    display.PressKey(KeyMessage::Msg24, 1);
+    display.ReleaseKey(KeyMessage::Msg24, 1);
+    EXPECT_NE(NextKey(), "");
+    BrlTerminate();
+    host.Close();
+    LoggedBytes logged = ParseByteLog(ReadLog());
+    std::string reads = ByteLog::FormatLine(ByteLog::Direction::Read, 0, logged.read.data(), logged.read.size(),
+                                            logged.readMasked.data());
+    reads = reads.substr(reads.find(':', 2) + 2);
+    if (keyboard)
+        EXPECT_EQ(reads, "1B 2B -- 1B 33 -- -- 1B 2B -- 1B 33 -- -- 1B 24 01 1B 24 00") << ReadLog();
+    else
+        EXPECT_EQ(reads, "1B 2B 02 1B 33 00 04 1B 2B 00 1B 33 00 00 1B 24 01 1B 24 00") << ReadLog();
+}
+
+// A log file that has grown to its limit gets no more byte lines, only one that says so.
+TEST_P(ByteLogExchangeTest, StopsAtTheSizeLimit)
+{
+    const uint64_t before = ByteLogRecorder::kDefaultLimit - 200;
+    std::ofstream(folder + "/brldrv.log").close();
+    std::filesystem::resize_file(folder + "/brldrv.log", before); // room for a line or two
     auto& display = AttachDisplay(1, GetParam());
     SetByteLog(1);
-    std::string log = Exchange(display);
-    Logged logged = ParseLog(log);
-
-    ASSERT_TRUE(display.WaitForReceivedBytes(logged.sent.size()));
-    std::vector<uint8_t> received;
-    for (const auto& byte : display.ReceivedBytes()) received.push_back(byte.value);
-    EXPECT_EQ(logged.sent, received) << log;
-    std::vector<uint8_t> keys;
-    for (const auto& frame : display.SentFrames()) keys.insert(keys.end(), frame.bytes.begin(), frame.bytes.end());
-    EXPECT_EQ(logged.read, keys) << log;
-
-    // One write is one frame: start-up commands, the cell frame and the blank one each begin a line.
-    for (const auto& line : logged.sentLines) EXPECT_EQ(line.at(0), 0x1B) << log;
-    EXPECT_GE(logged.sentLines.size(), 4u) << log;
-    EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n\d\d:\d\d:\d\d:\d{1,3} T:\d+ read \d+: 1B 24 01)"))) << log;
+    Exchange(display);
+    std::string log = ReadLog().substr(before);
+    std::size_t stop = log.find(" byte log stopped: ");
+    ASSERT_NE(stop, std::string::npos) << log;
+    EXPECT_EQ(log.find(" byte log stopped: ", stop + 1), std::string::npos) << log;
+    EXPECT_EQ(ParseByteLog(log.substr(stop)).lines, 0u) << log;
+    EXPECT_LE(before + ParseByteLog(log.substr(0, stop)).lines * 40, ByteLogRecorder::kDefaultLimit) << log;
+    // The diagnostic log goes on: the key pressed after the stop is there.
+    EXPECT_NE(log.find("JFW Key 1 pressed", stop), std::string::npos) << log;
 }
 
 // The log's messages without their times and without the byte lines.
@@ -110,10 +168,10 @@ TEST_P(ByteLogExchangeTest, OffLeavesTheLogAsItWas)
         SetByteLog(on);
         std::string log = Exchange(display);
         if (on) {
-            EXPECT_GT(ParseLog(log).lines, 0u);
+            EXPECT_GT(ParseByteLog(log).lines, 0u);
             withBytes = Messages(log);
         } else {
-            EXPECT_EQ(ParseLog(log).lines, 0u) << log;
+            EXPECT_EQ(ParseByteLog(log).lines, 0u) << log;
             EXPECT_FALSE(std::regex_search(log, std::regex(R"(T:\d+ (sent|read) )"))) << log;
             without = Messages(log);
         }
@@ -124,18 +182,11 @@ TEST_P(ByteLogExchangeTest, OffLeavesTheLogAsItWas)
 
 TEST_P(ByteLogExchangeTest, ReplayingTheLogGivesTheSameKeyCallbacks)
 {
-    const std::string model = GetParam();
-    const std::vector<std::string> args =
-        model == "ska24drv" ? std::vector<std::string>{} : std::vector<std::string>{"--timer", "20"};
     std::vector<std::string> recorded;
     {
-        auto& display = AttachDisplay(1, model);
+        auto& display = AttachDisplay(1, GetParam());
         SetByteLog(1);
-        StartHost(model, args);
-        Init();
-        ASSERT_TRUE(display.WaitForStartupCommands());
-        ShowCell(0x07);
-        ASSERT_TRUE(display.WaitForCellFrames(1));
+        StartAndShow(display);
         using displaysim::KeyMessage;
         display.PressKey(KeyMessage::Msg24, 1); // a chord of two keys
         display.PressKey(KeyMessage::Msg24, 2);
@@ -150,26 +201,46 @@ TEST_P(ByteLogExchangeTest, ReplayingTheLogGivesTheSameKeyCallbacks)
         BrlTerminate();
         host.Close();
     }
-    std::istringstream log(ReadLog());
-    displaysim::LogReplay replay = displaysim::LogReplay::Read(log);
-    ASSERT_FALSE(replay.Steps().empty());
-    std::filesystem::remove(folder + "/brldrv.log");
+    const displaysim::LogReplay replay = TakeLog();
+    ASSERT_EQ(replay.Sessions().size(), 1u);
+    ASSERT_GT(replay.Reads(), 0u);
 
-    auto& display = AttachDisplay(1, model); // a new display, whose keys come from the log only
-    SetByteLog(0);
-    auto played = std::async(std::launch::async, [&] { return replay.Play(display, 10000ms, 100ms); });
-    StartHost(model, args);
-    Init();
+    displaysim::LogReplay::Waits waits;
+    waits.maxPause = 100ms;
+    auto played = StartReplay(replay, waits);
     ShowCell(0x07);
     std::vector<std::string> replayed;
     for (std::size_t i = 0; i < recorded.size(); ++i) replayed.push_back(NextKey());
+    BrlTerminate(); // its blank frame is the log's last line
     displaysim::LogReplay::Result result = played.get();
     for (const std::string& line : RemainingKeys()) replayed.push_back(line);
-    BrlTerminate();
     EXPECT_EQ(replayed, recorded);
-    EXPECT_EQ(result.sent, replay.Steps().size());
-    EXPECT_EQ(result.early, 0u);
+    EXPECT_TRUE(result.same) << result.verdict;
+    EXPECT_EQ(result.reads, replay.Reads());
     EXPECT_EQ(result.failed, 0u);
+}
+
+// A driver that does not do what the log says is caught at its first different line.
+TEST_P(ByteLogExchangeTest, ReplayNamesTheFirstDifference)
+{
+    {
+        auto& display = AttachDisplay(1, GetParam());
+        SetByteLog(2);
+        StartAndShow(display);
+        BrlTerminate();
+        host.Close();
+    }
+    const displaysim::LogReplay replay = TakeLog();
+    displaysim::LogReplay::Waits waits;
+    waits.forDriver = 2s;
+    auto played = StartReplay(replay, waits);
+    ShowCell(0x09); // not the 07 of the log
+    displaysim::LogReplay::Result result = played.get();
+    BrlTerminate();
+    EXPECT_FALSE(result.same);
+    EXPECT_TRUE(std::regex_search(result.verdict, std::regex("^differs at line [0-9]+: the log has sent 1B 01 07 00.*, "
+                                                             "the driver sent 1B 01 09 00")))
+        << result.verdict;
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, ByteLogExchangeTest, ::testing::Values("ska24drv", "sru40drv"));

@@ -62,14 +62,17 @@ TEST_F(ConnectionTest, UnpluggedWhileWritingTheSixthFailureClosesAndReplugBrings
     ASSERT_TRUE(LogHas("Schnittstelle kann nicht ge\xF6"
                        "ffnet werden"));
     std::this_thread::sleep_for(2200ms);
-    std::string log = ReadLog();
-    std::size_t attempts = Count(log, kAttemptLine);
-    EXPECT_GE(attempts, 2u);
-    EXPECT_LE(attempts, 4u) << "one attempt a second";
+    EXPECT_EQ(Count(ReadLog(), kAttemptLine), 1u) << "logged at the first failure, then once a minute";
 
     display.Plug();
     ASSERT_TRUE(LogHas("Schnittstelle wieder ge\xF6"
                        "ffnet Zeit: "));
+    // The reopening counts the attempts not logged: one a second.
+    std::smatch attempts;
+    std::string log = ReadLog();
+    ASSERT_TRUE(std::regex_search(log, attempts, std::regex(R"(T:\d+ (\d+) weitere Versuche seit der letzten Meldung)")));
+    EXPECT_GE(std::stoi(attempts[1]), 2);
+    EXPECT_LE(std::stoi(attempts[1]), 4) << "one attempt a second";
     // The display shows the current image without waiting for the next change.
     EXPECT_TRUE(display.WaitForCells(Cells({8})));
     EXPECT_TRUE(LogHas("Watchdogthread wird beendet"));

@@ -310,13 +310,20 @@ TEST_F(ModularTest, SleepDuringAPowerDownOpensThePortOnlyWhenBothAreOver)
     EXPECT_TRUE(AllAcknowledged(display));
 }
 
-TEST_F(ModularTest, SleepBeforeThePortWasEverOpenedIsNotRemembered)
+TEST_F(ModularTest, ASleepBeforeThePortWasEverOpenedIsRememberedUntilTheWakeUp)
 {
     SetLogMode(1);
-    StartHost("slo64drv");
-    EXPECT_EQ(Init("NOPORT:9600,n,8,1"), 64u + 4 * 256);
+    StartHost("slo64drv", {"--timer", "20"});
+    EXPECT_EQ(Init(), 64u + 4 * 256);  // no display behind COM1 yet: the watchdog tries
     EXPECT_EQ(BrlSleep(1), "BrlSleep 1");
-    EXPECT_EQ(ReadLog().find("Sleep GotoSleep"), std::string::npos);
+    auto& display = AttachDisplay(1, "slo64drv");
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_TRUE(display.ReceivedBytes().empty()) << "asleep: the port stays closed";
+    EXPECT_EQ(BrlSleep(0), "BrlSleep 1");
+    ASSERT_TRUE(AllAcknowledged(display));
+    ShowCell(5);
+    EXPECT_TRUE(display.WaitForCells(Shown(kRows[0], {5})));
+    EXPECT_NE(ReadLog().find("CPeltoBrailleDriver::Sleep GotoSleep"), std::string::npos);
     EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");
 }
 

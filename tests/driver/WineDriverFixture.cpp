@@ -67,10 +67,11 @@ displaysim::DisplaySimulator& WineDriverTest::AttachDisplay(int com, const std::
 
 void WineDriverTest::DetachDisplay(int com) { displays.erase(com); }
 
-void WineDriverTest::SetLogMode(int mode)
+void WineDriverTest::SetLogMode(int mode, int byteLog)
 {
     std::ofstream ini(folder + "/jfw.ini", std::ios::binary);
     ini << "[BrailleDisplays]\r\nBrlDrvLogging=" << mode << "\r\n";
+    if (byteLog) ini << "BrlDrvByteLog=" << byteLog << "\r\n";
 }
 
 bool WineDriverTest::LogExists() const { return fs::exists(folder + "/brldrv.log"); }

@@ -24,8 +24,9 @@ protected:
     void DetachDisplay(int com = 1);
     std::string PortLink(int com) const;
 
-    // jfw.ini beside the stand-in with "BrlDrvLogging" set to mode.
-    void SetLogMode(int mode);
+    // jfw.ini beside the stand-in with "BrlDrvLogging" set to mode, and "BrlDrvByteLog" when
+    // byteLog is not 0.
+    void SetLogMode(int mode, int byteLog = 0);
     // brldrv.log beside the stand-in, as bytes; empty when there is none.
     std::string ReadLog() const;
     bool LogExists() const;

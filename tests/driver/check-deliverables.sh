@@ -3,12 +3,14 @@
 # the right machine type, exactly the eight exports by undecorated name, and imports
 # from Windows system DLLs only (the C and C++ runtimes are linked in statically).
 # Every driver and program carries a version resource with the release's version (the VERSION
-# file at the top of the tree); a driver's description names its model and cell count.
+# file at the top of the tree) and the commit it was built from; a driver's description names
+# its model and cell count. None carries its link time, so a rebuild gives the same bytes.
 # Usage: check-deliverables.sh DIST [MODEL_TABLE]: with the model table, every row of it
 # must be there in both builds.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 version=$(head -n 1 "$here/../../VERSION")
+head=$(git -C "$here/../.." rev-parse HEAD)
 dist=$1
 table=${2:-}
 fail=0
@@ -21,8 +23,8 @@ system_dlls="^(KERNEL32|USER32|GDI32|ADVAPI32|msvcrt)\.dll$"
 checked=0
 for arch in win32 win64; do
   case $arch in
-    win32) objdump=i686-w64-mingw32-objdump; format="pei-i386" ;;
-    win64) objdump=x86_64-w64-mingw32-objdump; format="pei-x86-64" ;;
+    win32) objdump=i686-w64-mingw32-objdump; format="pei-i386"; image_base=10000000 ;;
+    win64) objdump=x86_64-w64-mingw32-objdump; format="pei-x86-64"; image_base=0000000180000000 ;;
   esac
   [ -f "$dist/$arch/ska24drv.kvd" ] || { echo "missing: $dist/$arch/ska24drv.kvd"; fail=1; }
   for model in $expected_models; do
@@ -40,6 +42,9 @@ for arch in win32 win64; do
     while read -r name; do
       if ! grep -Eqi "$system_dlls" <<<"$name"; then echo "$dll: imports $name"; fail=1; fi
     done < <(awk '/DLL Name:/{print $3}' <<<"$dump")
+    # The linker's fixed load address, not one worked out from the path it was built in.
+    base=$(awk '$1 == "ImageBase" {print $2}' <<<"$dump")
+    [ "$base" = "$image_base" ] || { echo "$dll: load address $base, expected $image_base"; fail=1; }
   done
 done
 
@@ -61,15 +66,26 @@ for arch in win32 win64; do
   files=("$dist/$arch"/*.kvd "$dist/$arch"/*.exe)
   shopt -u nullglob
   [ ${#files[@]} -gt 0 ] || continue
-  while IFS=$'\t' read -r file fixed fixed_product file_version product_version product description; do
+  for file in "${files[@]}"; do
+    header=$(od -An -tu4 -j60 -N4 "$file" | tr -d ' ')
+    stamp=$(od -An -tu4 -j$((header + 8)) -N4 "$file" | tr -d ' ')
+    [ "$stamp" = 0 ] || { echo "$file: link time stamp $stamp, expected none"; fail=1; }
+  done
+  while IFS=$'\t' read -r file fixed fixed_product file_version product_version product description source; do
     versioned=$((versioned + 1))
     if [ "$fixed" = none ]; then echo "$file: no version resource"; fail=1; continue; fi
     for got in "$fixed" "$fixed_product"; do
       [ "$got" = "$version.0" ] || { echo "$file: version $got, expected $version.0"; fail=1; }
     done
-    for got in "$file_version" "$product_version"; do
-      [ "$got" = "$version" ] || { echo "$file: version text '$got', expected '$version'"; fail=1; }
-    done
+    [ "$file_version" = "$version" ] || { echo "$file: version text '$file_version', expected '$version'"; fail=1; }
+    # The commit of the tree it was built from, and whether that tree had changes.
+    case "$source" in
+      "$head") changes="" ;;
+      "$head with uncommitted changes") changes=", modified" ;;
+      *) echo "$file: source commit '$source', expected $head (with or without changes)"; fail=1; changes="?" ;;
+    esac
+    [ "$product_version" = "$version (commit ${head:0:12}$changes)" ] ||
+      { echo "$file: product version '$product_version' does not name $version and commit ${head:0:12}$changes"; fail=1; }
     [ -n "$product" ] && [ -n "$description" ] || { echo "$file: no product name or description"; fail=1; }
     model=$(basename "$file" .kvd)
     if [ "$model" != "$(basename "$file")" ] && [ -n "${description_of[$model]:-}" ]; then

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Prints the version resource of Windows files, one line per file:
-FILE<TAB>fixed file version<TAB>fixed product version<TAB>FileVersion<TAB>ProductVersion<TAB>ProductName<TAB>FileDescription
+FILE<TAB>fixed file version<TAB>fixed product version<TAB>FileVersion<TAB>ProductVersion<TAB>ProductName<TAB>FileDescription<TAB>SourceCommit
 A file without a version resource prints FILE<TAB>none. Reads the bytes only (no Windows needed)."""
 import struct
 import sys
@@ -34,7 +34,7 @@ def describe(path):
         return "none"
     _, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<6I", data, at)
     fields = [dotted(file_ms, file_ls), dotted(product_ms, product_ls)]
-    for key in ("FileVersion", "ProductVersion", "ProductName", "FileDescription"):
+    for key in ("FileVersion", "ProductVersion", "ProductName", "FileDescription", "SourceCommit"):
         fields.append(string_value(data, key) or "")
     return "\t".join(fields)
 

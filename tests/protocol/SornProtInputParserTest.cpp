@@ -87,10 +87,18 @@ const ParserCase kFraming[] = {
      {"OnMessage24 1b", "OnKey24 1 0", "OnKey24 2 0", "OnKey24 4 0", "OnKey24 5 0"}},
     {"EscapeThenOtherByteDropsFrameAndByte", Cat({{0x1B, 0x24, 0x1B, 0x28, 0x05}, kProbe}), {kProbeCall}},
     {"NewFrameInsideTwoByteFrameIsLost", Cat({{0x1B, 0x2C, 0x05, 0x1B, 0x24, 0x01}, kProbe}), {kProbeCall}},
-    {"EscapeInLongFrameLeavesMarkForNextFrame", Cat({{0x1B, 0x8A, 0x01, 0x1B, 0x1B, 0x24, 0x00}, kProbe}), {kProbeCall}},
-    // The second 1B of the pair starts a frame whose identifier is the next 1B (back to
-    // idle); the frame after that meets the mark left set.
-    {"EscapeInLongFrame42ConfusesTwoFollowingFrames", Cat({{0x1B, 0x42, 0x01, 0x1B, 0x1B}, kProbe, kProbe, kProbe}), {kProbeCall}},
+    // A long frame with a data byte 1B is dropped whole; the frame after it arrives.
+    {"LongFrame8AWithEscapedByteDroppedNextFrameKept",
+     Cat({{0x1B, 0x8A, 0x01, 0x1B, 0x1B, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}, {0x1B, 0x24, 0x01}, kProbe}),
+     {"OnMessage24 01", "OnKey24 1 0", kProbeCall}},
+    {"LongFrame42WithEscapedByteDroppedNextFrameKept", Cat({{0x1B, 0x42, 0x1B, 0x1B}, Counting(15), {0x1B, 0x24, 0x01}}),
+     {"OnMessage24 01", "OnKey24 1 0"}},
+    {"LongFrame84WithEscapedByteDroppedNextFrameKept", Cat({{0x1B, 0x84}, Counting(15), {0x1B, 0x1B}, {0x1B, 0x24, 0x01}}),
+     {"OnMessage24 01", "OnKey24 1 0"}},
+    {"LongFrame8CWithEscapedByteDroppedNextFrameKept",
+     Cat({{0x1B, 0x8C}, Counting(7), {0x1B, 0x1B}, Counting(8), {0x1B, 0x24, 0x01}}), {"OnMessage24 01", "OnKey24 1 0"}},
+    // Cut short by a new frame, a long frame is lost with the byte after the escape, as any.
+    {"LongFrameCutShortLosesTheFrameThatCutIt", Cat({{0x1B, 0x8A, 0x01, 0x1B, 0x1B, 0x24}, kProbe, kProbe}), {kProbeCall}},
     {"DoubledEscapeInsideTwoByteFrame", {0x1B, 0x2D, 0x1B, 0x1B, 0x00}, {"OnMessage2D 1b00", "OnKey29 9 1", "OnKey29 10 1", "OnKey29 12 1", "OnKey29 13 1"}},
     {"DiscardFrame7F", Cat({{0x1B, 0x7F, 0x05}, kProbe}), {kProbeCall}},
     {"RawFrame40TakesSingleEscape", Cat({{0x1B, 0x40, 0x1B}, kProbe}), {"OnMessage40 1b", kProbeCall}},

@@ -47,7 +47,7 @@ TEST(SimulatorCommandLine, ReadsLinkAndCellCounts)
         {{"--link"}, "--link needs a value", 0, 0},
         {{"--link", "/tmp/c1", "--speed", "9600"}, "unknown option \"--speed\"", 0, 0},
         {{"--link", "/tmp/c1", "--model", "sru40drv", "--replay", "brldrv.log"}, "", 40, 0},
-        {{"--link", "/tmp/c1", "--model", "slo64drv", "--replay", "brldrv.log"}, "not a modular one", 0, 0},
+        {{"--link", "/tmp/c1", "--model", "slo64drv", "--replay", "brldrv.log"}, "", 64, 4},
         {{"--link", "/tmp/c1", "--model", "ska24drv", "--replay"}, "--replay needs a value", 0, 0},
     };
     for (const CommandLineCase& c : cases) {

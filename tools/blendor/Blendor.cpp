@@ -11,7 +11,7 @@
 #include "TextTools.h"
 
 Blendor::Blendor(FileSystem& files, ProfileStore& profile, SystemOutput& output)
-    : Files(files), Profile(profile), Report(output), Context{files, profile, Report, std::string(), 0}
+    : Files(files), Profile(profile), Report(output), Context{files, profile, Report, std::string(), 0, {}}
 {
 }
 
@@ -22,6 +22,8 @@ int Blendor::Run(const std::string& programPath, const std::vector<std::string>&
         for (const char* line : Msg::Usage) Report.PrintText(line);
         return -1;
     }
+    for (size_t i = 1; i < arguments.size(); ++i)
+        if (IsExitCodeSwitch(arguments[i])) ExitCodeOnError = true;
     Report.PrintText(Msg::ConTitle);
     Report.PrintText(Msg::ConTitleRule);
     Report.Print(Msg::ConProgramPath, programPath.c_str());
@@ -29,7 +31,7 @@ int Blendor::Run(const std::string& programPath, const std::vector<std::string>&
 
     ControlPath = PathName::Resolve(Context.ProgramDirectory, arguments[0]);
     Report.Print(Msg::ConControlFile, ControlPath.c_str());
-    if (Context.RejectLongPath(ControlPath)) return 0;
+    if (Context.RejectLongPath(ControlPath)) return ExitCode();
 
     OpenLog();
     ListArguments(arguments);
@@ -38,8 +40,21 @@ int Blendor::Run(const std::string& programPath, const std::vector<std::string>&
     Report.Print(Msg::VariablesRead, count);
     Report.Log(Msg::VariablesRead, count);
     ProcessControlFile();
+    if (ExitCodeOnError)
+        Report.Log(Msg::LogSummary, LinesDone, Report.ErrorCount(), static_cast<unsigned>(Context.WrittenFiles.size()));
     Report.CloseLog();
-    return 0;
+    return ExitCode();
+}
+
+bool Blendor::IsExitCodeSwitch(const std::string& argument)
+{
+    return TextTools::EqualsNoCase(TextTools::TrimLeftBlanks(argument), "/E");
+}
+
+int Blendor::ExitCode() const
+{
+    // Scripts rely on 0 after any run; the switch lets unattended ones see failures.
+    return ExitCodeOnError && Report.ErrorCount() > 0 ? kExitOnError : 0;
 }
 
 void Blendor::OpenLog()
@@ -106,8 +121,7 @@ void Blendor::ProcessControlFile()
     TextFile control;
     uint32_t error = 0;
     if (!control.Open(Files, ControlPath, error)) {
-        Report.Print(Msg::ConControlFileError, error, ControlPath.c_str());
-        Report.Log(Msg::LogControlFileError, error, ControlPath.c_str());
+        Report.Error(Msg::ConControlFileError, Msg::LogControlFileError, error, ControlPath.c_str());
         return;
     }
     LineKind kind = LineKind::None;
@@ -122,12 +136,15 @@ void Blendor::ProcessControlFile()
         }
         switch (kind) {
         case LineKind::Merge:
+            if (!line.empty()) ++LinesDone;
             RunMergeLine(line);
             break;
         case LineKind::ClassIni:
+            ++LinesDone;
             RunClassIniLine(line);
             break;
         case LineKind::SettingsIni:
+            ++LinesDone;
             RunSettingsIniLine(line);
             break;
         case LineKind::None:
@@ -142,23 +159,23 @@ std::optional<MergeLine> Blendor::ValidLine(const std::string& text)
     std::optional<std::string> substituted = Variables.Substitute(text);
     if (!substituted) {
         const unsigned limit = static_cast<unsigned>(VariableList::kSubstitutedLimit);
-        Report.Print(Msg::ConLineTooLong, limit, Context.ControlLine);
-        Report.Log(Msg::LogLineTooLong, limit, Context.ControlLine);
+        Report.Error(Msg::ConLineTooLong, Msg::LogLineTooLong, limit, Context.ControlLine);
         return std::nullopt;
     }
     MergeLine line = MergeLine::Parse(*substituted);
     if (!line.IsValid()) {
         line.ReportInvalid(Report);
+        Report.CountError();
         return std::nullopt;
     }
     return line;
 }
 
-void Blendor::RunMergeLine(const std::string& text)
+bool Blendor::RunMergeLine(const std::string& text)
 {
-    if (text.empty()) return;
+    if (text.empty()) return false;
     std::optional<MergeLine> valid = ValidLine(text);
-    if (!valid) return;
+    if (!valid) return false;
     MergeLine& line = *valid;
     if (line.Rule)
         Report.Log(Msg::LogStandardMergeWithRule, line.Src->c_str(), line.Dest->c_str(), line.Rule->c_str());
@@ -172,9 +189,9 @@ void Blendor::RunMergeLine(const std::string& text)
     bool tooLong = Context.RejectLongPath(*line.Src);
     tooLong = Context.RejectLongPath(*line.Dest) || tooLong;
     if (line.Rule) tooLong = Context.RejectLongPath(*line.Rule) || tooLong;
-    if (tooLong) return;
+    if (tooLong) return false;
 
-    StandardMerge(Context).Run(line);
+    return StandardMerge(Context).Run(line) == StandardMerge::Merged;
 }
 
 void Blendor::RunClassIniLine(const std::string& text)
@@ -193,6 +210,6 @@ void Blendor::RunSettingsIniLine(const std::string& text)
     if (!valid) return;
     MergeLine& line = *valid;
     SettingsMerge(Context, [this](const std::string& mergeLine) {
-        RunMergeLine(mergeLine);
+        return RunMergeLine(mergeLine);
     }).Run(*line.Src, *line.Dest);
 }

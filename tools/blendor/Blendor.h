@@ -18,13 +18,19 @@ class Blendor {
 public:
     Blendor(FileSystem& files, ProfileStore& profile, SystemOutput& output);
 
+    // With the switch "/E" among the further arguments, the exit code after a run in which
+    // anything was reported as an error.
+    static constexpr int kExitOnError = 1;
+
     // programPath: the running program's absolute path; arguments: the control file, then
-    // the further arguments. 0 after any run with a control file, -1 without arguments.
+    // the further arguments. 0 after any run with a control file (kExitOnError after errors
+    // with "/E", which also ends the log with a summary), -1 without arguments.
     int Run(const std::string& programPath, const std::vector<std::string>& arguments);
 
     // One line of a MERGE section (also fed by the settings merge): substituted, parsed,
-    // logged, resolved against the program directory and merged.
-    void RunMergeLine(const std::string& text);
+    // logged, resolved against the program directory and merged. True when merged and
+    // its destination written.
+    bool RunMergeLine(const std::string& text);
 
 private:
     enum class LineKind { None, Merge, ClassIni, SettingsIni };
@@ -39,6 +45,9 @@ private:
     // too long or lacks Src or Dest.
     std::optional<MergeLine> ValidLine(const std::string& text);
     static LineKind KindOfSection(const std::string& name);
+    // "/E", letter case ignored, blanks before it allowed.
+    static bool IsExitCodeSwitch(const std::string& argument);
+    int ExitCode() const;
 
     FileSystem& Files;
     ProfileStore& Profile;
@@ -47,4 +56,6 @@ private:
     VariableList Variables;
     std::string ControlPath;
     unsigned WriteUseIniFunctions = 0; // read at start-up and kept; nothing depends on it yet
+    bool ExitCodeOnError = false;
+    unsigned LinesDone = 0; // control lines handed to a merge
 };

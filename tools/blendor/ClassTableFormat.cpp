@@ -187,10 +187,24 @@ std::array<std::string, ClassFlags::kCount> FlagLists(const ClassTable& table)
 
 bool ClassTableFormat::ParseClassLine(const std::string& line, ClassRecord& record)
 {
+    bool idTooLarge = false;
+    return ReadClassLine(line, record, idTooLarge);
+}
+
+bool ClassTableFormat::ReadClassLine(const std::string& line, ClassRecord& record, bool& idTooLarge)
+{
+    idTooLarge = false;
     const size_t equals = line.find('=');
     if (equals == std::string::npos) return false;
-    std::optional<uint32_t> id = LeadingNumber(TextTools::TrimRightSpaces(line.substr(0, equals)));
-    if (!id) return false;
+    const std::string key = TextTools::TrimRightSpaces(line.substr(0, equals));
+    std::optional<uint32_t> id = LeadingNumber(key);
+    if (!id) {
+        // Digits beyond 32 bits: a class line all the same, which must not vanish unseen.
+        const std::string digits = TextTools::TrimLeftBlanks(key);
+        idTooLarge = !digits.empty() && IsDigit(digits[0]) &&
+                     TextTools::TrimLeftBlanks(line.substr(equals + 1)).find_first_not_of(',') != std::string::npos;
+        return false;
+    }
     const std::string value = TextTools::TrimLeftBlanks(line.substr(equals + 1));
     size_t pos = 0;
     auto nextText = [&](bool toTheEnd) {
@@ -209,8 +223,9 @@ bool ClassTableFormat::ParseClassLine(const std::string& line, ClassRecord& reco
     return !record.Name.empty();
 }
 
-void ClassTableFormat::Load(TextFile& file, ClassTable& table)
+ClassTableFormat::ReadNotes ClassTableFormat::Load(TextFile& file, ClassTable& table)
 {
+    ReadNotes notes;
     std::string line;
     std::string name;
     uint32_t classId = 0;
@@ -218,8 +233,10 @@ void ClassTableFormat::Load(TextFile& file, ClassTable& table)
     SectionKind kind = SectionKind::None;
     std::vector<std::string> pendingComments;
     while (file.ReadLine(line)) {
+        if (!TextTools::IsBlankOnly(line)) notes.Text = true;
         if (HeaderName(line, name)) {
             kind = KindOf(name, classId);
+            if (kind == SectionKind::ClassId) notes.ClassIdSection = true;
             continue;
         }
         if (kind != SectionKind::ClassId) continue;
@@ -229,7 +246,11 @@ void ClassTableFormat::Load(TextFile& file, ClassTable& table)
             continue;
         }
         ClassRecord record;
-        if (!ParseClassLine(line, record)) continue;
+        bool idTooLarge = false;
+        if (!ReadClassLine(line, record, idTooLarge)) {
+            if (idTooLarge) notes.IdsTooLarge.push_back(line);
+            continue;
+        }
         for (const std::string& comment : pendingComments) table.AddComment(record.Id, comment);
         pendingComments.clear();
         table.Insert(record);
@@ -255,6 +276,7 @@ void ClassTableFormat::Load(TextFile& file, ClassTable& table)
         record.Colours.CountGiven();
         record.Marks.CountGiven();
     }
+    return notes;
 }
 
 std::string ClassTableFormat::Colour(uint32_t colour)
@@ -293,10 +315,11 @@ std::vector<ClassTableFormat::Setting> ClassTableFormat::Settings(const ClassTab
     return settings;
 }
 
-std::string ClassTableFormat::Render(const ClassTable& table, unsigned maxClassId)
+std::string ClassTableFormat::Render(const ClassTable& table, unsigned maxClassId, bool mark)
 {
     const char* const kEnd = "\r\n";
-    std::string text = "[CLASSID]\r\n\r\nMAXCLASSID=" + std::to_string(maxClassId) + "\r\n\r\n";
+    std::string text = mark ? TextFile::kMark : "";
+    text += "[CLASSID]\r\n\r\nMAXCLASSID=" + std::to_string(maxClassId) + "\r\n\r\n";
     const auto& comments = table.Comments();
     for (const auto& entry : table.Classes()) {
         if (entry.first <= ClassTable::kLastReservedId) continue;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ClassTable.h"
+#include "ClassTableFormat.h"
 #include "MergeContext.h"
 
 class ClassTableMerge {
@@ -17,15 +18,21 @@ public:
     // the caller ignores it.
     int Run(const std::string& src, const std::string& dest, bool writeWithIniFunctions);
 
-    // Merges every source class, in ascending ID order, into the destination.
-    void MergeTables(const ClassTable& source, ClassTable& destination, const std::string& destPath);
+    // Merges every source class, in ascending ID order, into the destination; new IDs
+    // above maxClassId are reported.
+    void MergeTables(const ClassTable& source, ClassTable& destination, const std::string& destPath,
+                     unsigned maxClassId);
 
 private:
-    // False when the file was not read, or not whole (a zero byte in it).
-    bool ReadTable(const std::string& path, ClassTable& table);
-    void WriteFile(const std::string& path, const ClassTable& table, unsigned maxClassId);
-    // Read-only, hidden or system.
-    bool IsProtected(const std::string& path);
+    struct TableRead {
+        enum { Read, NotRead, NotText } Result;
+        bool Mark; // began with a UTF-8 byte-order mark
+        ClassTableFormat::ReadNotes Notes;
+    };
+    // A failed open is reported on the console, as an error for a source.
+    TableRead ReadTable(const std::string& path, ClassTable& table, bool isSource);
+    // False (and said why) when the destination must be left as it is.
+    bool MayWriteDestination(const std::string& destPath, const TableRead& read);
     void WriteThroughProfile(const std::string& path, const ClassTable& table, unsigned maxClassId);
 
     MergeContext& Context;

@@ -1,6 +1,7 @@
 #include "DefaultRuleFile.h"
 
 #include "Codepage.h"
+#include "FileWriter.h"
 
 namespace {
 const char* const kLines[] = {
@@ -57,7 +58,6 @@ unsigned DefaultRuleFile::Write(FileSystem& files, const std::string& programDir
     files.MakeDirectory(programDirectory);
     const std::string path = programDirectory + kName;
     if (files.FileExists(path)) return 0;
-    uint32_t error = 0;
     // Written whole or not at all: a cut rule file would be read as the rules of every merge.
-    return files.StoreFile(path, Contents(), false, error) ? kLineCount : 0;
+    return FileWriter(files).Write(path, Contents(), false).Written() ? kLineCount : 0;
 }

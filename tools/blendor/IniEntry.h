@@ -8,4 +8,7 @@ struct IniEntry {
     std::string Section; // empty before the first header
     std::string Key;
     std::string Value;
+    // The line had '=': "Key=" is written back with it, since the profile functions read
+    // "Key=" as an empty value but a bare "Key" as no value at all (the caller's default).
+    bool Equals = false;
 };

@@ -1,166 +1,316 @@
 #include "IniList.h"
 
+#include <new>
+
 #include "TextTools.h"
 
-std::string IniList::SectionIndexKey(const std::string& section)
+namespace {
+
+constexpr uint32_t kFreeSlot = 0;
+constexpr uint32_t kRemovedSlot = 1;
+
+} // namespace
+
+uint32_t IniList::KeyHash(const std::string& key)
 {
-    return TextTools::FoldAscii(section);
+    uint32_t hash = 2166136261u; // FNV-1a over the folded key
+    for (char c : key) {
+        hash ^= static_cast<unsigned char>(TextTools::FoldAscii(c));
+        hash *= 16777619u;
+    }
+    return hash <= kRemovedSlot ? hash + 2 : hash;
 }
 
-std::string IniList::EntryIndexKey(const std::string& section, const std::string& key)
+IniList::~IniList()
 {
-    std::string indexKey = TextTools::FoldAscii(section);
-    indexKey += '\0'; // cannot occur in a name: a zero byte ends the text
-    indexKey += TextTools::FoldAscii(key);
-    return indexKey;
+    Clear();
 }
 
 void IniList::Clear()
 {
-    Entries.clear();
+    for (uint32_t node = 0; node < NodeCount; ++node) At(node).~Node();
+    Blocks.clear();
+    NodeCount = 0;
+    KeysIndexed = 0;
+    Head = Tail = kNone;
+    Count = 0;
     Sections.clear();
-    KeyGroups.clear();
+    ForgetSections();
+}
+
+void IniList::Reserve(size_t entries)
+{
+    Blocks.reserve((entries >> kBlockBits) + 1);
+}
+
+IniList::Section* IniList::FindSection(const std::string& section) const
+{
+    // Entries come section by section, spelled alike: the bytes as asked last time first.
+    if (LastSection && section == LastSectionAsked) return LastSection;
+    bool same = LastSection && LastSectionName.size() == section.size();
+    for (size_t i = 0; same && i < section.size(); ++i) same = LastSectionName[i] == TextTools::FoldAscii(section[i]);
+    LastSectionAsked = section;
+    if (same) return LastSection;
+    LastSectionName.assign(section.size(), '\0');
+    for (size_t i = 0; i < section.size(); ++i) LastSectionName[i] = TextTools::FoldAscii(section[i]);
+    auto found = Sections.find(LastSectionName);
+    // A miss is not kept: the name may be added next.
+    LastSection = found == Sections.end() ? nullptr : const_cast<Section*>(&found->second);
+    return LastSection;
+}
+
+IniList::Section& IniList::SectionOf(const std::string& section)
+{
+    if (Section* found = FindSection(section)) return *found;
+    LastSection = &Sections[LastSectionName];
+    return *LastSection;
+}
+
+void IniList::ForgetSections()
+{
     LastSection = nullptr;
+    LastSectionName.clear();
+    LastSectionAsked.clear();
 }
 
-IniList::NodeRef IniList::NewNode(NodeRef before, IniEntry entry)
+const IniList::KeySlot* IniList::FindKey(const Section& section, const std::string& key) const
 {
-    return Entries.insert(before, Node{std::move(entry), None(), None(), None()});
-}
-
-void IniList::Index(NodeRef node, bool atFront)
-{
-    // The entry's index key begins with its folded section: both folded in one pass.
-    const std::string& sectionName = node->Entry.Section;
-    const std::string& keyName = node->Entry.Key;
-    std::string indexKey(sectionName.size() + 1 + keyName.size(), '\0');
-    for (size_t i = 0; i < sectionName.size(); ++i) indexKey[i] = TextTools::FoldAscii(sectionName[i]);
-    for (size_t i = 0; i < keyName.size(); ++i) indexKey[sectionName.size() + 1 + i] = TextTools::FoldAscii(keyName[i]);
-    // Entries come section by section: the last section's span is kept at hand.
-    if (!LastSection || LastSectionKey.size() != sectionName.size() ||
-        indexKey.compare(0, sectionName.size(), LastSectionKey) != 0) {
-        LastSectionKey.assign(indexKey, 0, sectionName.size());
-        LastSection = &Sections.try_emplace(LastSectionKey, Span{None(), None()}).first->second;
+    if (section.Keys.empty()) return nullptr;
+    const uint32_t hash = KeyHash(key);
+    const size_t mask = section.Keys.size() - 1;
+    for (size_t i = hash & mask; section.Keys[i].Hash != kFreeSlot; i = (i + 1) & mask) {
+        const KeySlot& slot = section.Keys[i];
+        if (slot.Hash == hash && TextTools::EqualsNoCase(At(slot.Keys.First).Key, key)) return &slot;
     }
-    Span& chain = *LastSection;
-    auto group = KeyGroups.try_emplace(std::move(indexKey), Span{None(), None()}).first;
-    Span& keys = group->second;
+    return nullptr;
+}
+
+IniList::KeySlot* IniList::FindKey(const std::string& section, const std::string& key) const
+{
+    IndexKeys();
+    const Section* found = FindSection(section);
+    return found ? const_cast<KeySlot*>(FindKey(*found, key)) : nullptr;
+}
+
+void IniList::Rehash(Section& section, size_t size)
+{
+    std::vector<KeySlot> old(size);
+    old.swap(section.Keys);
+    const size_t mask = size - 1;
+    size_t live = 0;
+    for (const KeySlot& slot : old) {
+        if (slot.Hash <= kRemovedSlot) continue;
+        size_t i = slot.Hash & mask;
+        while (section.Keys[i].Hash != kFreeSlot) i = (i + 1) & mask;
+        section.Keys[i] = slot;
+        ++live;
+    }
+    section.KeySlotsTaken = live;
+}
+
+IniList::KeySlot& IniList::KeySlotFor(Section& section, const std::string& key)
+{
+    // At most seven in ten slots taken, so that every probe ends at a free one soon.
+    if ((section.KeySlotsTaken + 1) * 10 > section.Keys.size() * 7) {
+        size_t live = 0;
+        for (const KeySlot& slot : section.Keys) live += slot.Hash > kRemovedSlot;
+        // Twice the room, or the same room without the removed slots when few are in use.
+        const size_t size = section.Keys.size();
+        Rehash(section, size == 0 ? 16 : (live * 4 > size ? size * 2 : size));
+    }
+    const uint32_t hash = KeyHash(key);
+    const size_t mask = section.Keys.size() - 1;
+    KeySlot* removed = nullptr;
+    size_t i = hash & mask;
+    for (; section.Keys[i].Hash != kFreeSlot; i = (i + 1) & mask) {
+        KeySlot& slot = section.Keys[i];
+        if (slot.Hash == kRemovedSlot) {
+            if (!removed) removed = &slot;
+            continue;
+        }
+        if (slot.Hash == hash && TextTools::EqualsNoCase(At(slot.Keys.First).Key, key)) return slot;
+    }
+    KeySlot& slot = removed ? *removed : section.Keys[i];
+    if (!removed) ++section.KeySlotsTaken;
+    slot.Hash = hash;
+    slot.Keys = Span();
+    return slot;
+}
+
+void IniList::IndexKeys() const
+{
+    // Only the index is built here, which no caller sees change.
+    IniList& self = const_cast<IniList&>(*this);
+    while (self.KeysIndexed < NodeCount) self.IndexKey(self.KeysIndexed++, false);
+}
+
+void IniList::IndexKey(uint32_t node, bool atFront)
+{
+    const IniEntry& entry = At(node);
+    Span& keys = KeySlotFor(SectionOf(entry.Section), entry.Key).Keys;
     if (atFront) {
-        node->NextInSection = chain.First;
-        if (chain.First != None())
-            chain.First->PrevInSection = node;
-        else
-            chain.Last = node;
-        chain.First = node;
-        node->NextWithKey = keys.First;
-        if (keys.First == None()) keys.Last = node;
+        At(node).NextWithKey = keys.First;
+        if (keys.First == kNone) keys.Last = node;
         keys.First = node;
     } else {
-        node->PrevInSection = chain.Last;
-        if (chain.Last != None())
-            chain.Last->NextInSection = node;
-        else
-            chain.First = node;
-        chain.Last = node;
-        if (keys.Last != None())
-            keys.Last->NextWithKey = node;
+        if (keys.Last != kNone)
+            At(keys.Last).NextWithKey = node;
         else
             keys.First = node;
         keys.Last = node;
     }
 }
 
+uint32_t IniList::NewNode(uint32_t before, IniEntry entry)
+{
+    const uint32_t node = NodeCount;
+    if ((node >> kBlockBits) == Blocks.size()) Blocks.emplace_back(new NodeStorage[size_t(1) << kBlockBits]);
+    const uint32_t prev = before == kNone ? Tail : At(before).Prev;
+    // Made in place: a block's memory is written once, when its nodes come.
+    new (&Blocks[node >> kBlockBits][node & ((1u << kBlockBits) - 1)]) Node(std::move(entry), prev, before);
+    ++NodeCount;
+    if (prev != kNone)
+        At(prev).Next = node;
+    else
+        Head = node;
+    if (before != kNone)
+        At(before).Prev = node;
+    else
+        Tail = node;
+    ++Count;
+    return node;
+}
+
+void IniList::Unlink(uint32_t node)
+{
+    Node& n = At(node);
+    if (n.Prev != kNone)
+        At(n.Prev).Next = n.Next;
+    else
+        Head = n.Next;
+    if (n.Next != kNone)
+        At(n.Next).Prev = n.Prev;
+    else
+        Tail = n.Prev;
+    --Count;
+}
+
+void IniList::Index(uint32_t node, bool atFront)
+{
+    Span& chain = SectionOf(At(node).Section).Entries;
+    Node& n = At(node);
+    if (atFront) {
+        n.NextInSection = chain.First;
+        if (chain.First != kNone)
+            At(chain.First).PrevInSection = node;
+        else
+            chain.Last = node;
+        chain.First = node;
+    } else {
+        n.PrevInSection = chain.Last;
+        if (chain.Last != kNone)
+            At(chain.Last).NextInSection = node;
+        else
+            chain.First = node;
+        chain.Last = node;
+    }
+    // Until the keys are indexed, entries only come at the end, in list order, as the key
+    // chains need them.
+    if (KeysIndexed == node) {
+        ++KeysIndexed;
+        IndexKey(node, atFront);
+    }
+}
+
 void IniList::Append(IniEntry entry)
 {
-    Index(NewNode(Entries.end(), std::move(entry)), false);
+    Index(NewNode(kNone, std::move(entry)), false);
 }
 
 void IniList::PushFront(IniEntry entry)
 {
-    Index(NewNode(Entries.begin(), std::move(entry)), true);
+    IndexKeys();
+    Index(NewNode(Head, std::move(entry)), true);
 }
 
 void IniList::InsertIntoSection(IniEntry entry)
 {
-    auto section = Sections.find(SectionIndexKey(entry.Section));
-    if (section == Sections.end()) {
+    IndexKeys();
+    const Section* section = FindSection(entry.Section);
+    if (!section) {
         Append(std::move(entry));
         return;
     }
     // Directly after the section's last entry: the new last one of its section, and of its
     // key (whose entries all lie in this section).
-    Index(NewNode(std::next(section->second.Last), std::move(entry)), false);
+    Index(NewNode(At(section->Entries.Last).Next, std::move(entry)), false);
 }
 
 IniEntry* IniList::FindFirst(const std::string& section, const std::string& key)
 {
-    auto group = KeyGroups.find(EntryIndexKey(section, key));
-    return group == KeyGroups.end() ? nullptr : &group->second.First->Entry;
+    const KeySlot* slot = FindKey(section, key);
+    return slot ? &At(slot->Keys.First) : nullptr;
 }
 
 bool IniList::Contains(const std::string& section, const std::string& key) const
 {
-    return KeyGroups.count(EntryIndexKey(section, key)) > 0;
+    return FindKey(section, key) != nullptr;
 }
 
 void IniList::ForEach(const std::function<void(const IniEntry&)>& visit) const
 {
-    for (const Node& node : Entries) visit(node.Entry);
+    for (uint32_t node = Head; node != kNone; node = At(node).Next) visit(At(node));
 }
 
 void IniList::ForEachInSection(const std::string& section, const std::function<void(const IniEntry&)>& visit) const
 {
-    auto chain = Sections.find(SectionIndexKey(section));
-    if (chain == Sections.end()) return;
-    for (NodeRef node = chain->second.First; node != Entries.end(); node = node->NextInSection) visit(node->Entry);
+    const Section* found = FindSection(section);
+    if (!found) return;
+    for (uint32_t node = found->Entries.First; node != kNone; node = At(node).NextInSection) visit(At(node));
 }
 
 void IniList::ForEachWithKey(const std::string& section, const std::string& key,
                              const std::function<void(const IniEntry&)>& visit) const
 {
-    auto group = KeyGroups.find(EntryIndexKey(section, key));
-    if (group == KeyGroups.end()) return;
-    for (NodeRef node = group->second.First; node != Entries.end(); node = node->NextWithKey) visit(node->Entry);
+    const KeySlot* slot = FindKey(section, key);
+    if (!slot) return;
+    for (uint32_t node = slot->Keys.First; node != kNone; node = At(node).NextWithKey) visit(At(node));
 }
 
 void IniList::RemoveSection(const std::string& section, const std::function<void(const IniEntry&)>& removed)
 {
-    auto chain = Sections.find(SectionIndexKey(section));
-    if (chain == Sections.end()) return;
-    for (NodeRef node = chain->second.First; node != None();) {
-        NodeRef next = node->NextInSection;
-        removed(node->Entry);
-        // Every entry with this key lies in this section: the whole group goes.
-        KeyGroups.erase(EntryIndexKey(node->Entry.Section, node->Entry.Key));
-        Entries.erase(node);
-        node = next;
+    IndexKeys();
+    const Section* found = FindSection(section);
+    if (!found) return;
+    // Every entry of its keys lies in the section: its key table goes with it.
+    for (uint32_t node = found->Entries.First; node != kNone; node = At(node).NextInSection) {
+        removed(At(node));
+        Unlink(node);
     }
-    Sections.erase(chain);
-    LastSection = nullptr;
+    Sections.erase(LastSectionName);
+    ForgetSections();
 }
 
 void IniList::RemoveEntry(const std::string& section, const std::string& key)
 {
-    auto group = KeyGroups.find(EntryIndexKey(section, key));
-    if (group == KeyGroups.end()) return;
-    auto chain = Sections.find(SectionIndexKey(section));
-    Span& span = chain->second;
-    for (NodeRef node = group->second.First; node != None();) {
-        NodeRef next = node->NextWithKey;
-        if (node->PrevInSection != None())
-            node->PrevInSection->NextInSection = node->NextInSection;
+    KeySlot* slot = FindKey(section, key);
+    if (!slot) return;
+    Span& span = LastSection->Entries; // FindKey found the section
+    for (uint32_t node = slot->Keys.First; node != kNone; node = At(node).NextWithKey) {
+        Node& n = At(node);
+        if (n.PrevInSection != kNone)
+            At(n.PrevInSection).NextInSection = n.NextInSection;
         else
-            span.First = node->NextInSection;
-        if (node->NextInSection != None())
-            node->NextInSection->PrevInSection = node->PrevInSection;
+            span.First = n.NextInSection;
+        if (n.NextInSection != kNone)
+            At(n.NextInSection).PrevInSection = n.PrevInSection;
         else
-            span.Last = node->PrevInSection;
-        Entries.erase(node);
-        node = next;
+            span.Last = n.PrevInSection;
+        Unlink(node);
     }
-    KeyGroups.erase(group);
-    if (span.First == None()) {
-        Sections.erase(chain);
-        LastSection = nullptr;
+    slot->Hash = kRemovedSlot;
+    if (span.First == kNone) {
+        Sections.erase(LastSectionName);
+        ForgetSections();
     }
 }

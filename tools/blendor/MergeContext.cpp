@@ -1,14 +1,40 @@
 #include "MergeContext.h"
 
+#include "FileWriter.h"
 #include "Messages.h"
 #include "PathName.h"
+#include "TextTools.h"
 
 bool MergeContext::RejectLongPath(const std::string& path)
 {
     if (!PathName::TooLong(path)) return false;
     const unsigned length = static_cast<unsigned>(path.size());
     const unsigned limit = static_cast<unsigned>(PathName::kMaxLength);
-    Report.Print(Msg::ConPathTooLong, length, limit, ControlLine, path.c_str());
-    Report.Log(Msg::LogPathTooLong, length, limit, ControlLine, path.c_str());
+    Report.Error(Msg::ConPathTooLong, Msg::LogPathTooLong, length, limit, ControlLine, path.c_str());
     return true;
+}
+
+void MergeContext::Wrote(const std::string& path)
+{
+    WrittenFiles.insert(TextTools::FoldAscii(path));
+}
+
+bool MergeContext::WriteWhole(const std::string& path, const std::string& bytes, const WriteFailureMessages& messages)
+{
+    const FileWriter::Result result = FileWriter(Files).Write(path, bytes, true);
+    switch (result.What) {
+    case FileWriter::Outcome::Written:
+        Wrote(path);
+        return true;
+    case FileWriter::Outcome::Unchanged:
+        Report.Error(messages.ConFailed, messages.LogFailed, result.Error, path.c_str());
+        break;
+    case FileWriter::Outcome::Moved:
+        Report.Error(messages.ConMoved, messages.LogMoved, result.Error, path.c_str(), result.Where.c_str());
+        break;
+    case FileWriter::Outcome::BackupInTheWay:
+        Report.Error(Msg::ConBackupInTheWay, Msg::LogBackupInTheWay, result.Where.c_str(), path.c_str());
+        break;
+    }
+    return false;
 }

@@ -1,10 +1,13 @@
 #pragma once
 // What every merge of one run shares: the system's services, the console and log, the
-// program directory and the number of the control-file line being processed.
+// program directory, the number of the control-file line being processed, and the files
+// the run has written.
 
+#include <set>
 #include <string>
 
 #include "FileSystem.h"
+#include "Messages.h"
 #include "ProfileStore.h"
 #include "Reporter.h"
 
@@ -14,7 +17,14 @@ struct MergeContext {
     Reporter& Report;
     std::string ProgramDirectory; // ends in a backslash
     unsigned ControlLine = 0;
+    std::set<std::string> WrittenFiles; // letter case folded
 
     // Reports a path that would not fit the system's limit; the caller skips its merge.
     bool RejectLongPath(const std::string& path);
+
+    // Counts a file written or changed through the profile functions.
+    void Wrote(const std::string& path);
+
+    // Writes a whole file (see FileWriter) and reports what went wrong. True when written.
+    bool WriteWhole(const std::string& path, const std::string& bytes, const WriteFailureMessages& messages);
 };

@@ -3,6 +3,14 @@
 // forms (Log*) and written files in Windows-1252 (see Codepage). Where a message has both
 // forms they differ on purpose: the log forms spell umlauts out and drop line breaks.
 
+// The messages of a file that could not be written, by the kind of file.
+struct WriteFailureMessages {
+    const char* ConFailed; // error code, path
+    const char* LogFailed;
+    const char* ConMoved; // error code, path, where its contents lie now
+    const char* LogMoved;
+};
+
 namespace Msg {
 
 constexpr const char* RuleLine = "===============================================================================\r\n";
@@ -10,7 +18,7 @@ constexpr const char* RuleLine = "==============================================
 // Usage text, printed in this order after the rule line when no argument is given.
 constexpr const char* Usage[] = {
     "Fehlender Aufrufparameter\r\n",
-    "Aufruf: Blendor <Steuerdatei> [/D<variable>=<wert>....]\r\n\r\n",
+    "Aufruf: Blendor <Steuerdatei> [/D<variable>=<wert>....] [/E]\r\n\r\n",
     "Steuerdatei Sektion [MERGE]:\r\n",
     "Anweisungen zur Zusammenführung einzelner INI-Dateien\r\n",
     "Format : <Zieldatei> <Quelldatei> [<Regeldatei>]\r\n",
@@ -23,9 +31,14 @@ constexpr const char* Usage[] = {
     "Anführungszeichen zu setzen, damit eventuelle Leerzeichen berücksichtigt werden.\r\n\r\n",
     "Variablen sind Zeichenketten. Soll eine Variable im Text benutzt werden,so\r\n",
     "ist die Variable durch ein vor- und nachgestelltes Prozentzeichen\r\n",
-    "zu kennzeichnen.\r\n",
+    "zu kennzeichnen.\r\n\r\n",
+    "Mit /E endet Blendor mit Exitcode 1, wenn eine Zeile einen Fehler gemeldet hat,\r\n",
+    "sonst mit 0, und schreibt am Ende des Protokolls eine Zusammenfassung.\r\n",
     "===============================================================================\r\n",
 };
+
+// With /E, the last line of the log: control lines done, errors, files written.
+constexpr const char* LogSummary = "Zusammenfassung: %u Zeilen bearbeitet, %u Fehler, %u Dateien geschrieben";
 
 // Start of a run.
 constexpr const char* ConTitle = "Interpreter zum Zusammenführen von INI-Dateien\r\n";
@@ -89,10 +102,22 @@ constexpr const char* LogSettingsMerging = "Abarbeiten der referenzierten Dateie
 // so, and a path that would not fit the system's limit is never cut and used.
 constexpr const char* ConIniWriteError = "! Fehler %#x beim Schreiben der Inidatei %s!\r\n";
 constexpr const char* LogIniWriteError = "! Fehler %#x beim Schreiben der Inidatei %s!";
+constexpr const char* ConIniWriteMoved =
+    "! Fehler %#x beim Schreiben der Inidatei %s, ihr Inhalt liegt jetzt in %s!\r\n";
+constexpr const char* LogIniWriteMoved = "! Fehler %#x beim Schreiben der Inidatei %s, ihr Inhalt liegt jetzt in %s!";
+constexpr const char* ConBackupInTheWay =
+    "! Sicherung %s einer früheren Ausführung gefunden, %s bleibt unverändert!\r\n";
+constexpr const char* LogBackupInTheWay =
+    "! Sicherung %s einer frueheren Ausfuehrung gefunden, %s bleibt unveraendert!";
 constexpr const char* ConDestinationKept = "! Zieldatei %s nicht als Text gelesen, sie bleibt unverändert!\r\n";
 constexpr const char* LogDestinationKept = "! Zieldatei %s nicht als Text gelesen, sie bleibt unveraendert!";
 constexpr const char* ConSourceNotText = "! Quelldatei %s nicht als Text gelesen, Zieldatei %s bleibt unverändert!\r\n";
 constexpr const char* LogSourceNotText = "! Quelldatei %s nicht als Text gelesen, Zieldatei %s bleibt unveraendert!";
+constexpr const char* LogSettingsFileSkipped = "ID %u uebersprungen: %s besteht ohne Eintrag in %s";
+constexpr const char* ConIndexEntryNotWritten =
+    "! Eintrag %u=%s,%s nicht in %s geschrieben, Einstellungsdatei %s nicht zusammengeführt!\r\n";
+constexpr const char* LogIndexEntryNotWritten =
+    "! Eintrag %u=%s,%s nicht in %s geschrieben, Einstellungsdatei %s nicht zusammengefuehrt!";
 constexpr const char* ConNoNewId = "! Keine neue ID mehr frei für %s,%s in %s!\r\n";
 constexpr const char* LogNoNewId = "! Keine neue ID mehr frei fuer %s,%s in %s!";
 constexpr const char* ConLineTooLong =
@@ -106,7 +131,26 @@ constexpr const char* LogPathTooLong = "! Pfad zu lang (%u Zeichen, hoechstens %
 constexpr const char* ConClassFileError = "! Fehler %#x beim Öffnen der Class.ini %s\r\n!\r\n";
 constexpr const char* ConClassWriteError = "! Fehler %#x beim Schreiben der Class.ini %s!\r\n";
 constexpr const char* LogClassWriteError = "! Fehler %#x beim Schreiben der Class.ini %s!";
+constexpr const char* ConClassWriteMoved =
+    "! Fehler %#x beim Schreiben der Class.ini %s, ihr Inhalt liegt jetzt in %s!\r\n";
+constexpr const char* LogClassWriteMoved =
+    "! Fehler %#x beim Schreiben der Class.ini %s, ihr Inhalt liegt jetzt in %s!";
+constexpr const char* ConNoClassIdSection = "! Zieldatei %s ohne Sektion [CLASSID], sie bleibt unverändert!\r\n";
+constexpr const char* LogNoClassIdSection = "! Zieldatei %s ohne Sektion [CLASSID], sie bleibt unveraendert!";
+constexpr const char* ConDestinationIdTooLarge =
+    "! Klassen-ID zu groß in Zieldatei %s: %s, sie bleibt unverändert!\r\n";
+constexpr const char* LogDestinationIdTooLarge = "! Klassen-ID zu gross in Zieldatei %s: %s, sie bleibt unveraendert!";
+constexpr const char* ConSourceIdTooLarge = "! Klassen-ID zu groß in Quelldatei %s: %s, Zeile übergangen!\r\n";
+constexpr const char* LogSourceIdTooLarge = "! Klassen-ID zu gross in Quelldatei %s: %s, Zeile uebergangen!";
+constexpr const char* ConBeyondMaxClassId = "! Neue Klassen-ID %u für Klasse %s in %s liegt über MAXCLASSID %u!\r\n";
+constexpr const char* LogBeyondMaxClassId = "! Neue Klassen-ID %u fuer Klasse %s in %s liegt ueber MAXCLASSID %u!";
 constexpr const char* ConNoFreeClassId = "! Keine freie Klassen-ID in %s für Klasse %s!\r\n";
 constexpr const char* LogNoFreeClassId = "! Keine freie Klassen-ID in %s fuer Klasse %s!";
+
+// What could not be written, by the kind of file.
+constexpr WriteFailureMessages IniWriteFailure = {ConIniWriteError, LogIniWriteError, ConIniWriteMoved,
+                                                  LogIniWriteMoved};
+constexpr WriteFailureMessages ClassWriteFailure = {ConClassWriteError, LogClassWriteError, ConClassWriteMoved,
+                                                    LogClassWriteMoved};
 
 } // namespace Msg

@@ -79,8 +79,9 @@ const Reporter::LogFormat& Reporter::AnsiFormat(const char* format)
 void Reporter::Log(const char* format, ...)
 {
     const LogFormat& ansi = AnsiFormat(format);
-    std::string text;
-    text.reserve(256);
+    // One buffer for every message: a large merge logs a line per entry.
+    std::string& text = LineBuffer;
+    text.clear();
     va_list args;
     va_start(args, format);
     if (ansi.Simple) {

@@ -31,6 +31,17 @@ public:
     void Print(const char* format, ...) BLENDOR_PRINTF(2, 3);
     void PrintText(const char* utf8Text);
 
+    // An error: said on the console and in the log (either form may be null) and counted.
+    template <typename... Args> void Error(const char* console, const char* log, Args... args)
+    {
+        ++Errors;
+        if (console) Print(console, args...);
+        if (log) Log(log, args...);
+    }
+    // Counts an error whose messages are given separately.
+    void CountError() { ++Errors; }
+    unsigned ErrorCount() const { return Errors; }
+
 private:
     struct LogFormat {
         std::string Text; // in Windows-1252
@@ -41,4 +52,6 @@ private:
     SystemOutput& Output;
     std::unordered_map<const char*, LogFormat> AnsiFormats;
     std::unique_ptr<OutputFile> LogFile;
+    std::string LineBuffer;
+    unsigned Errors = 0;
 };

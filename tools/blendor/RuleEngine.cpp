@@ -50,6 +50,7 @@ void RuleEngine::Replace(const IniEntry& entry, IniList& destination)
     if (IniEntry* existing = destination.FindFirst(entry.Section, entry.Key)) {
         Report.Log(Msg::TraceReplaced, ControlLine, RuleLineNumber, existing->Section.c_str(), existing->Key.c_str());
         existing->Value = entry.Value;
+        existing->Equals = entry.Equals;
         WriteThroughProfile(*existing);
         return;
     }
@@ -92,14 +93,17 @@ void RuleEngine::Delete(const RuleScope& scope, IniList& destination)
 
 void RuleEngine::WriteThroughProfile(const IniEntry& entry)
 {
-    if (!Profile || entry.Section.empty() || entry.Key.empty() || entry.Value.empty()) return;
+    // "Key=" is a value too: the profile functions write it back as "Key=".
+    if (!Profile || entry.Section.empty() || entry.Key.empty() || (entry.Value.empty() && !entry.Equals)) return;
     ReportProfileFailure(Profile->WriteKey(entry.Section, entry.Key, entry.Value, DestinationPath));
 }
 
 void RuleEngine::ReportProfileFailure(uint32_t error)
 {
     // A change the system refused (a read-only file, say) must not look as if it were done.
-    if (error == 0) return;
-    Report.Print(Msg::ConIniWriteError, error, DestinationPath.c_str());
-    Report.Log(Msg::LogIniWriteError, error, DestinationPath.c_str());
+    if (error == 0) {
+        FileChanged = true;
+        return;
+    }
+    Report.Error(Msg::ConIniWriteError, Msg::LogIniWriteError, error, DestinationPath.c_str());
 }

@@ -16,6 +16,8 @@ public:
     RuleEngine(Reporter& report, unsigned controlLine, ProfileStore* profile, std::string destinationPath);
 
     void Apply(const RuleLine& rule, unsigned ruleLine, const IniList& source, IniList& destination);
+    // True when the profile functions changed the destination file.
+    bool ChangedFile() const { return FileChanged; }
 
 private:
     void Add(const IniEntry& entry, IniList& destination);
@@ -30,4 +32,5 @@ private:
     unsigned RuleLineNumber = 0;
     ProfileStore* Profile;
     std::string DestinationPath;
+    bool FileChanged = false;
 };

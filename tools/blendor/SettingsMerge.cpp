@@ -1,5 +1,6 @@
 #include "SettingsMerge.h"
 
+#include <set>
 #include <vector>
 
 #include "Messages.h"
@@ -52,13 +53,23 @@ int SettingsMerge::Run(const std::string& srcAsGiven, const std::string& destAsG
                 Context.Files.MakeDirectory(PathName::DriveAndDirectory(dest) + "ProgramSetting");
                 folderMade = true;
             }
-            RunMergeLine("Src:" + record.SourceFile + "; Dest:" + record.DestinationFile + ";");
-            const std::string key = TextTools::Format("%u", static_cast<unsigned>(item.first));
-            const uint32_t error = Context.Profile.WriteKey("CLASSID", key, record.First + "," + record.Second, dest);
-            if (error != 0) {
-                Context.Report.Print(Msg::ConIniWriteError, error, dest.c_str());
-                Context.Report.Log(Msg::LogIniWriteError, error, dest.c_str());
+            const unsigned id = item.first;
+            const bool merged = RunMergeLine("Src:" + record.SourceFile + "; Dest:" + record.DestinationFile + ";");
+            // A new entry whose settings file was not merged would point at a file that was
+            // never made; an entry that is there already stays as it is.
+            if (!merged || !Context.Files.FileExists(record.DestinationFile)) {
+                if (record.Added)
+                    Context.Report.Error(Msg::ConIndexEntryNotWritten, Msg::LogIndexEntryNotWritten, id,
+                                         record.First.c_str(), record.Second.c_str(), dest.c_str(),
+                                         record.DestinationFile.c_str());
+                continue;
             }
+            const std::string key = TextTools::Format("%u", id);
+            const uint32_t error = Context.Profile.WriteKey("CLASSID", key, record.First + "," + record.Second, dest);
+            if (error != 0)
+                Context.Report.Error(Msg::ConIniWriteError, Msg::LogIniWriteError, error, dest.c_str());
+            else
+                Context.Wrote(dest);
         }
     }
     Table.clear();
@@ -73,18 +84,24 @@ bool SettingsMerge::ReadDestination(const std::string& dest)
     uint32_t error = 0;
     const IndexRead read = Load(Context.Files, dest, entries, error);
     if (read == IndexRead::NotRead) {
+        // A missing or empty index is made by the profile functions: no error.
         Context.Report.Print(Msg::ConSettingsDestinationError, error, dest.c_str());
         Context.Report.Log(Msg::LogSettingsDestinationError, error, dest.c_str());
     }
     if (read != IndexRead::Read && Context.Files.HoldsData(dest)) {
-        Context.Report.Print(Msg::ConDestinationKept, dest.c_str());
-        Context.Report.Log(Msg::LogDestinationKept, dest.c_str());
+        Context.Report.Error(Msg::ConDestinationKept, Msg::LogDestinationKept, dest.c_str());
         return false;
     }
+    std::set<uint32_t> seen;
     for (const SettingsIndexEntry& entry : entries) {
         if (entry.Id > HighestKey) HighestKey = entry.Id;
+        // The profile functions read the first line of a key: a later line with the same ID
+        // is not that program's entry, and writing it would change the first one's.
+        if (!seen.insert(entry.Id).second) continue;
         if (entry.Id < 2 || !entry.HasSecond) continue;
-        if (!Table.emplace(entry.Id, Record{std::string(), SettingsFile(dest, entry.Id), entry.First, entry.Second})
+        if (!Table
+                 .emplace(entry.Id,
+                          Record{std::string(), SettingsFile(dest, entry.Id), entry.First, entry.Second, false})
                  .second)
             continue;
         auto texts = ByTexts.emplace(std::make_pair(entry.First, entry.Second), entry.Id);
@@ -100,13 +117,11 @@ void SettingsMerge::ReadSourceAndPair(const std::string& src, const std::string&
     uint32_t error = 0;
     const IndexRead read = Load(Context.Files, src, entries, error);
     if (read == IndexRead::NotRead) {
-        Context.Report.Print(Msg::ConSettingsSourceError, error, src.c_str());
-        Context.Report.Log(Msg::LogSettingsSourceError, error, src.c_str());
+        Context.Report.Error(Msg::ConSettingsSourceError, Msg::LogSettingsSourceError, error, src.c_str());
         return;
     }
     if (read == IndexRead::NotText) {
-        Context.Report.Print(Msg::ConSourceNotText, src.c_str(), dest.c_str());
-        Context.Report.Log(Msg::LogSourceNotText, src.c_str(), dest.c_str());
+        Context.Report.Error(Msg::ConSourceNotText, Msg::LogSourceNotText, src.c_str(), dest.c_str());
         return;
     }
     for (const SettingsIndexEntry& entry : entries) {
@@ -117,15 +132,28 @@ void SettingsMerge::ReadSourceAndPair(const std::string& src, const std::string&
             Table[paired->second].SourceFile = sourceFile;
             continue;
         }
-        // Above every key of the destination, skipped ones included, and never past the
-        // largest ID: a settings file of another program would be overwritten.
-        if (HighestKey == UINT32_MAX) {
-            Context.Report.Print(Msg::ConNoNewId, entry.First.c_str(), entry.Second.c_str(), dest.c_str());
-            Context.Report.Log(Msg::LogNoNewId, entry.First.c_str(), entry.Second.c_str(), dest.c_str());
+        std::optional<uint32_t> id = NewId(dest);
+        if (!id) {
+            Context.Report.Error(Msg::ConNoNewId, Msg::LogNoNewId, entry.First.c_str(), entry.Second.c_str(),
+                                 dest.c_str());
             continue;
         }
-        const uint32_t id = ++HighestKey;
-        Table[id] = Record{sourceFile, SettingsFile(dest, id), entry.First, entry.Second};
-        ByTexts.emplace(std::make_pair(entry.First, entry.Second), id);
+        Table[*id] = Record{sourceFile, SettingsFile(dest, *id), entry.First, entry.Second, true};
+        ByTexts.emplace(std::make_pair(entry.First, entry.Second), *id);
     }
+}
+
+std::optional<uint32_t> SettingsMerge::NewId(const std::string& dest)
+{
+    // Above every key of the destination, skipped ones included, and never past the largest
+    // ID: a settings file of another program would be overwritten. Nor is a settings file
+    // taken over that is there without an entry (left behind, or the index lost): it may
+    // belong to a program the index no longer names.
+    while (HighestKey < UINT32_MAX) {
+        const uint32_t id = ++HighestKey;
+        const std::string file = SettingsFile(dest, id);
+        if (!Context.Files.FileExists(file)) return id;
+        Context.Report.Log(Msg::LogSettingsFileSkipped, static_cast<unsigned>(id), file.c_str(), dest.c_str());
+    }
+    return std::nullopt;
 }

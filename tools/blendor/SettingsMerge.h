@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -15,7 +16,8 @@
 
 class SettingsMerge {
 public:
-    using MergeLineRunner = std::function<void(const std::string& line)>;
+    // True when the line's merge was done and its destination written.
+    using MergeLineRunner = std::function<bool(const std::string& line)>;
 
     SettingsMerge(MergeContext& context, MergeLineRunner runMergeLine)
         : Context(context), RunMergeLine(std::move(runMergeLine))
@@ -32,6 +34,7 @@ private:
         std::string DestinationFile;
         std::string First;
         std::string Second;
+        bool Added; // a new ID, not an entry of the destination index
     };
 
     // False when the destination index holds data that could not be read as text: its
@@ -39,6 +42,8 @@ private:
     bool ReadDestination(const std::string& dest);
     void ReadSourceAndPair(const std::string& src, const std::string& dest);
     static std::string SettingsFile(const std::string& index, uint32_t id);
+    // The next ID above every key whose settings file does not exist; nothing past the largest.
+    std::optional<uint32_t> NewId(const std::string& dest);
 
     MergeContext& Context;
     MergeLineRunner RunMergeLine;

@@ -2,17 +2,31 @@
 
 #include <vector>
 
+#include "FileWriter.h"
 #include "IniFormat.h"
 #include "Messages.h"
 #include "RuleEngine.h"
 #include "RuleLine.h"
 #include "TextFile.h"
+#include "TextTools.h"
 
 namespace {
 // A name holding the wildcard itself (possible on a foreign file system) would expand forever.
 bool HoldsWildcard(const FolderItem& item)
 {
     return item.Name.find('*') != std::string::npos;
+}
+
+bool EndsWith(const std::string& name, const std::string& suffix)
+{
+    return name.size() >= suffix.size() && TextTools::EqualsNoCase(name.substr(name.size() - suffix.size()), suffix);
+}
+
+// The tool's own files beside a destination: a backup left by a run cut short may hold the
+// only whole copy of a file, and is no destination of its own.
+bool IsWritersFile(const FolderItem& item)
+{
+    return EndsWith(item.Name, FileWriter::kTemporarySuffix) || EndsWith(item.Name, FileWriter::kBackupSuffix);
 }
 } // namespace
 
@@ -37,17 +51,17 @@ StandardMerge::Result StandardMerge::Run(const MergeLine& line)
     IniList destination;
     // A source with a zero byte (UTF-16, binary) would bring its text up to that byte, a
     // byte-order mark perhaps, into the destination: it counts as unreadable.
-    if (ReadIni(*line.Src, source) == NotText) {
-        Context.Report.Print(Msg::ConSourceNotText, line.Src->c_str(), dest.c_str());
-        Context.Report.Log(Msg::LogSourceNotText, line.Src->c_str(), dest.c_str());
+    if (ReadIni(*line.Src, source, true).Result == NotText) {
+        Context.Report.Error(Msg::ConSourceNotText, Msg::LogSourceNotText, line.Src->c_str(), dest.c_str());
         return NotDone;
     }
     // A destination that holds data but could not be read as text (locked, unreadable,
     // too large, UTF-16 or binary) would be replaced by the added entries alone, or
-    // wrongly changed entry by entry: it is left as it is.
-    if (ReadIni(dest, destination) != Read && Context.Files.HoldsData(dest)) {
-        Context.Report.Print(Msg::ConDestinationKept, dest.c_str());
-        Context.Report.Log(Msg::LogDestinationKept, dest.c_str());
+    // wrongly changed entry by entry: it is left as it is. A missing or empty one is
+    // created, and its failed open is no error.
+    const IniRead destRead = ReadIni(dest, destination, false);
+    if (destRead.Result != Read && Context.Files.HoldsData(dest)) {
+        Context.Report.Error(Msg::ConDestinationKept, Msg::LogDestinationKept, dest.c_str());
         return NotDone;
     }
 
@@ -55,8 +69,7 @@ StandardMerge::Result StandardMerge::Run(const MergeLine& line)
     rules.EndLinesAtLf(true);
     uint32_t error = 0;
     if (!rules.Open(Context.Files, rulePath, error)) {
-        Context.Report.Print(Msg::ConRuleFileError, error, rulePath.c_str());
-        Context.Report.Log(Msg::LogRuleFileError, error, rulePath.c_str());
+        Context.Report.Error(Msg::ConRuleFileError, Msg::LogRuleFileError, error, rulePath.c_str());
         return NotDone;
     }
 
@@ -72,8 +85,7 @@ StandardMerge::Result StandardMerge::Run(const MergeLine& line)
             continue;
         }
         if (rule.Result == RuleLine::Blank) continue;
-        report.Print(Msg::ConRuleLineError, ruleLine, Context.ControlLine);
-        report.Log(Msg::LogRuleLineError, ruleLine, Context.ControlLine);
+        report.Error(Msg::ConRuleLineError, Msg::LogRuleLineError, ruleLine, Context.ControlLine);
         switch (rule.Result) {
         case RuleLine::MissingOperator:
             report.Print(Msg::ConMissingOperator, rule.Text.c_str());
@@ -91,8 +103,15 @@ StandardMerge::Result StandardMerge::Run(const MergeLine& line)
     }
     rules.Close();
 
-    if (!line.WriteWithIniFunctions) WriteDestination(dest, destination);
-    return Merged;
+    if (line.WriteWithIniFunctions) {
+        if (engine.ChangedFile()) Context.Wrote(dest);
+        return Merged;
+    }
+    // An emptied list is not written: the file keeps what it had. A destination with a
+    // byte-order mark keeps it; a source's never reaches the destination.
+    if (destination.Empty()) return Merged;
+    return Context.WriteWhole(dest, IniFormat::Render(destination, destRead.Mark), Msg::IniWriteFailure) ? Merged
+                                                                                                         : NotDone;
 }
 
 StandardMerge::Result StandardMerge::ExpandFolders(const MergeLine& line, const PathParts& dest, size_t wildcardAt)
@@ -115,7 +134,8 @@ StandardMerge::Result StandardMerge::ExpandFiles(const MergeLine& line, const Pa
     std::vector<FolderItem> items;
     if (!Context.Files.ListFolder(*line.Dest, items)) return NotDone;
     for (const FolderItem& item : items) {
-        if (item.ReadOnly || item.Hidden || item.System || item.Folder || HoldsWildcard(item)) continue;
+        if (item.ReadOnly || item.Hidden || item.System || item.Folder || HoldsWildcard(item) || IsWritersFile(item))
+            continue;
         RunExpanded(line, dest.Drive + dest.Directory + item.Name);
     }
     return Merged;
@@ -129,30 +149,23 @@ StandardMerge::Result StandardMerge::RunExpanded(const MergeLine& line, const st
     return Run(copy);
 }
 
-StandardMerge::ReadResult StandardMerge::ReadIni(const std::string& path, IniList& list)
+StandardMerge::IniRead StandardMerge::ReadIni(const std::string& path, IniList& list, bool isSource)
 {
     list.Clear();
     TextFile file;
     file.EndLinesAtLf(true);
     uint32_t error = 0;
     if (!file.Open(Context.Files, path, error)) {
-        Context.Report.Print(Msg::ConIniFileError, error, path.c_str());
-        Context.Report.Log(Msg::LogIniFileError, error, path.c_str());
-        return NotRead;
+        if (isSource)
+            Context.Report.Error(Msg::ConIniFileError, Msg::LogIniFileError, error, path.c_str());
+        else {
+            Context.Report.Print(Msg::ConIniFileError, error, path.c_str());
+            Context.Report.Log(Msg::LogIniFileError, error, path.c_str());
+        }
+        return {NotRead, false};
     }
     IniFormat::Load(file, list);
-    if (!file.CutAtZero()) return Read;
+    if (!file.CutAtZero()) return {Read, file.HadMark()};
     list.Clear();
-    return NotText;
-}
-
-void StandardMerge::WriteDestination(const std::string& path, const IniList& list)
-{
-    // An emptied list is not written: the file keeps what it had.
-    if (list.Empty()) return;
-    uint32_t error = 0;
-    if (!Context.Files.StoreFile(path, IniFormat::Render(list), true, error)) {
-        Context.Report.Print(Msg::ConIniWriteError, error, path.c_str());
-        Context.Report.Log(Msg::LogIniWriteError, error, path.c_str());
-    }
+    return {NotText, false};
 }

@@ -12,6 +12,7 @@
 
 class StandardMerge {
 public:
+    // NotDone also when the destination could not be written.
     enum Result { Merged = 0, SkippedOnlyIfExist = 1, NotDone = 2 };
 
     explicit StandardMerge(MergeContext& context) : Context(context) {}
@@ -24,9 +25,13 @@ private:
     Result ExpandFiles(const MergeLine& line, const PathParts& dest);
     Result RunExpanded(const MergeLine& line, const std::string& dest);
     enum ReadResult { Read, NotRead, NotText };
-    // NotRead is reported here; NotText (a zero byte in it) leaves the list empty.
-    ReadResult ReadIni(const std::string& path, IniList& list);
-    void WriteDestination(const std::string& path, const IniList& list);
+    struct IniRead {
+        ReadResult Result;
+        bool Mark; // the file began with a UTF-8 byte-order mark
+    };
+    // NotRead is reported here, as an error for a source; NotText (a zero byte in it)
+    // leaves the list empty.
+    IniRead ReadIni(const std::string& path, IniList& list, bool isSource);
 
     MergeContext& Context;
 };

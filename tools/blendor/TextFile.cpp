@@ -1,5 +1,7 @@
 #include "TextFile.h"
 
+#include <algorithm>
+
 bool TextFile::Open(FileSystem& files, const std::string& path, uint32_t& error)
 {
     Close();
@@ -15,15 +17,15 @@ void TextFile::Assign(std::string bytes)
     ZeroCut = zero != std::string::npos;
     if (ZeroCut) bytes.resize(zero);
     Text = std::move(bytes);
-    Cursor = 0;
+    Mark = Text.compare(0, 3, kMark) == 0;
+    Cursor = Mark ? 3 : 0;
     Line = 0;
     PendingIncrement = 1;
     Reading = true;
 }
 
-bool TextFile::ReadLine(std::string& line, size_t capacity)
+bool TextFile::NextLine(size_t& start, size_t& length)
 {
-    line.clear();
     if (!Reading) return false;
     Line += static_cast<int>(PendingIncrement);
     if (Cursor >= Text.size()) return false;
@@ -34,9 +36,8 @@ bool TextFile::ReadLine(std::string& line, size_t capacity)
         end = Text.find('\r', Cursor);
         if (end == std::string::npos) end = Text.size();
     }
-    size_t length = end - Cursor;
-    if (capacity > 0 && length > capacity - 1) length = capacity - 1;
-    line.assign(Text, Cursor, length);
+    start = Cursor;
+    length = end - Cursor;
     Cursor = end;
     unsigned breaks = 0;
     unsigned lineFeeds = 0;
@@ -51,10 +52,42 @@ bool TextFile::ReadLine(std::string& line, size_t capacity)
     return true;
 }
 
+bool TextFile::ReadLine(std::string& line, size_t capacity)
+{
+    line.clear();
+    size_t start = 0;
+    size_t length = 0;
+    if (!NextLine(start, length)) return false;
+    if (capacity > 0 && length > capacity - 1) length = capacity - 1;
+    line.assign(Text, start, length);
+    return true;
+}
+
+bool TextFile::ReadLine(std::string_view& line)
+{
+    size_t start = 0;
+    size_t length = 0;
+    if (!NextLine(start, length)) {
+        line = std::string_view();
+        return false;
+    }
+    line = std::string_view(Text).substr(start, length);
+    return true;
+}
+
 void TextFile::Close()
 {
     Text.clear();
     Text.shrink_to_fit();
     Cursor = 0;
     Reading = false;
+    Mark = false;
+}
+
+size_t TextFile::LinesAhead() const
+{
+    const auto begin = Text.begin() + static_cast<long>(Cursor);
+    const size_t returns = static_cast<size_t>(std::count(begin, Text.end(), '\r'));
+    const size_t feeds = static_cast<size_t>(std::count(begin, Text.end(), '\n'));
+    return (returns > feeds ? returns : feeds) + 1;
 }

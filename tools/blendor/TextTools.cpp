@@ -80,12 +80,15 @@ bool SectionHeaderName(const std::string& line, std::string& name)
     return true;
 }
 
-bool IniSectionHeaderName(const std::string& line, std::string& name)
+bool IniSectionHeaderName(std::string_view line, std::string& name)
 {
     size_t open = 0;
     while (open < line.size() && IsBlank(line[open])) ++open;
     if (open == line.size() || line[open] != '[') return false;
-    return SectionHeaderName(line.substr(open), name);
+    const size_t close = line.find(']', open + 1);
+    if (close == std::string_view::npos) return false;
+    name.assign(line.substr(open + 1, close - open - 1));
+    return true;
 }
 
 std::string FormatV(const char* format, va_list args)

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <string_view>
 
 namespace TextTools {
 
@@ -35,7 +36,7 @@ bool SectionHeaderName(const std::string& line, std::string& name);
 // In INI files a header is a line whose first non-blank character is '[', as the profile
 // functions read it: a comment "; Mode [0..2]" or a value "Title=[Draft]" stays a line of
 // its section. The name is the text up to the first ']' after it.
-bool IniSectionHeaderName(const std::string& line, std::string& name);
+bool IniSectionHeaderName(std::string_view line, std::string& name);
 
 std::string FormatV(const char* format, va_list args);
 std::string Format(const char* format, ...)

@@ -70,10 +70,23 @@ void CommandReader::ReadAll()
     LineSplitter splitter;
     std::vector<std::string> lines;
     char buffer[4096];
+    // A console gives its text in its code page, which has no braille: read it as Unicode
+    // and take it as UTF-8, as pipes and files bring it.
+    DWORD mode = 0;
+    const bool console = GetConsoleMode(input_, &mode) != 0;
     for (;;) {
         DWORD got = 0;
-        // A broken pipe or any read error is the end of input, like end of file.
-        if (!ReadFile(input_, buffer, sizeof buffer, &got, nullptr) || got == 0) break;
+        if (console) {
+            wchar_t wide[1024];
+            DWORD chars = 0;
+            if (!ReadConsoleW(input_, wide, 1024, &chars, nullptr) || chars == 0) break;
+            got = static_cast<DWORD>(WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(chars), buffer,
+                                                         sizeof buffer, nullptr, nullptr));
+            // Ctrl-Z at the start of a console line is the end of input.
+            if (got == 1 && buffer[0] == '\x1A') break;
+        } else if (!ReadFile(input_, buffer, sizeof buffer, &got, nullptr) || got == 0) {
+            break; // a broken pipe or any read error is the end of input, like end of file
+        }
         splitter.Feed(buffer, got, lines);
         for (std::string& line : lines) Push(std::move(line));
         lines.clear();

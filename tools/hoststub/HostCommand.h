@@ -6,8 +6,8 @@
 #include <vector>
 
 enum class HostCommandKind {
-    None,     // blank line or comment
-    Invalid,  // `text` holds the error line to print
+    None,    // blank line or comment
+    Invalid, // `text` holds the error line to print
     Load,
     Unload,
     Init,
@@ -32,6 +32,7 @@ enum class HostCommandKind {
     KeyHook,
     KeyState,
     OtherThread,
+    Help,
     Quit,
 };
 

@@ -1,5 +1,6 @@
 #include "HostCommandParser.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace {
@@ -10,10 +11,10 @@ enum class Args {
     Path,       // load: rest of the line, required
     Int32,      // sleep
     UInt32,     // power, wait, timer-every, timer-cost
-    Hex,        // display 01 02
-    CountHex,   // display-count 5 01 02
+    Cells,      // display 01 02, text ⠁⠃: hex bytes or Unicode braille
+    CountCells, // display-count 5 01 02
     Count,      // display-null 5
-    Braille,    // text ⠁⠃
+    Bytes,      // forge-portdata 1B 24 01: hex bytes only
     RunHex,     // display-run 20 500 01 02
 };
 
@@ -21,39 +22,51 @@ struct CommandSyntax {
     const char* name;
     HostCommandKind kind;
     Args args;
+    const char* usage; // for help: the arguments and what the command does
 };
 
+// The commands a person needs first come first: help lists them in this order.
 const CommandSyntax kCommands[] = {
-    {"load", HostCommandKind::Load, Args::Path},
-    {"unload", HostCommandKind::Unload, Args::NoArgs},
-    {"init", HostCommandKind::Init, Args::Text},
-    {"init-null", HostCommandKind::InitNull, Args::NoArgs},
-    {"display", HostCommandKind::Display, Args::Hex},
-    {"display-count", HostCommandKind::Display, Args::CountHex},
-    {"display-null", HostCommandKind::Display, Args::Count},
-    {"text", HostCommandKind::Display, Args::Braille},
-    {"status", HostCommandKind::DisplayStatus, Args::Hex},
-    {"status-count", HostCommandKind::DisplayStatus, Args::CountHex},
-    {"status-null", HostCommandKind::DisplayStatus, Args::Count},
-    {"clear", HostCommandKind::Clear, Args::NoArgs},
-    {"refresh", HostCommandKind::Refresh, Args::NoArgs},
-    {"sleep", HostCommandKind::Sleep, Args::Int32},
-    {"timer", HostCommandKind::Timer, Args::NoArgs},
-    {"timer-every", HostCommandKind::TimerEvery, Args::UInt32},
-    {"terminate", HostCommandKind::Terminate, Args::NoArgs},
-    {"power", HostCommandKind::Power, Args::UInt32},
-    {"wait", HostCommandKind::Wait, Args::UInt32},
-    {"echo", HostCommandKind::Echo, Args::Text},
-    {"keycount", HostCommandKind::KeyCount, Args::NoArgs},
-    {"threads", HostCommandKind::Threads, Args::NoArgs},
-    {"callback-display", HostCommandKind::CallbackDisplay, Args::UInt32},
-    {"forge-portdata", HostCommandKind::ForgePortData, Args::Hex},
-    {"timer-cost", HostCommandKind::TimerCost, Args::UInt32},
-    {"display-run", HostCommandKind::DisplayRun, Args::RunHex},
-    {"keyhook", HostCommandKind::KeyHook, Args::UInt32},
-    {"keystate", HostCommandKind::KeyState, Args::UInt32},
-    {"other-thread", HostCommandKind::OtherThread, Args::Text},
-    {"quit", HostCommandKind::Quit, Args::NoArgs},
+    {"init", HostCommandKind::Init, Args::Text, "init COM1:9600,n,8,1   BrlInit with that port text"},
+    {"text", HostCommandKind::Display, Args::Cells,
+     "text CELLS             BrlDisplay: Unicode braille, or hex bytes (13 11 07)"},
+    {"display", HostCommandKind::Display, Args::Cells, "display CELLS          the same"},
+    {"status", HostCommandKind::DisplayStatus, Args::Cells, "status CELLS           BrlDisplayStatus"},
+    {"clear", HostCommandKind::Clear, Args::NoArgs, "clear                  BrlClear"},
+    {"refresh", HostCommandKind::Refresh, Args::NoArgs, "refresh                BrlRefresh"},
+    {"sleep", HostCommandKind::Sleep, Args::Int32, "sleep 1 | sleep 0      BrlSleep"},
+    {"timer", HostCommandKind::Timer, Args::NoArgs, "timer                  BrlTimer once"},
+    {"timer-every", HostCommandKind::TimerEvery, Args::UInt32,
+     "timer-every MS         BrlTimer every MS ms (0: never)"},
+    {"wait", HostCommandKind::Wait, Args::UInt32, "wait MS                wait, showing keys as they come"},
+    {"terminate", HostCommandKind::Terminate, Args::NoArgs, "terminate              BrlTerminate"},
+    {"power", HostCommandKind::Power, Args::UInt32,
+     "power EVENT            a power event to the driver's window (4 suspend, 7 resume)"},
+    {"load", HostCommandKind::Load, Args::Path, "load PATH              load a driver"},
+    {"unload", HostCommandKind::Unload, Args::NoArgs, "unload                 unload the driver"},
+    {"quit", HostCommandKind::Quit, Args::NoArgs, "quit                   end (so does the end of the input)"},
+    {"help", HostCommandKind::Help, Args::NoArgs, "help                   this list"},
+    {"init-null", HostCommandKind::InitNull, Args::NoArgs, "init-null              BrlInit without a port text"},
+    {"display-count", HostCommandKind::Display, Args::CountCells, "display-count N CELLS  BrlDisplay with count N"},
+    {"display-null", HostCommandKind::Display, Args::Count, "display-null N         BrlDisplay without cells"},
+    {"status-count", HostCommandKind::DisplayStatus, Args::CountCells,
+     "status-count N CELLS   BrlDisplayStatus with count N"},
+    {"status-null", HostCommandKind::DisplayStatus, Args::Count,
+     "status-null N          BrlDisplayStatus without cells"},
+    {"echo", HostCommandKind::Echo, Args::Text, "echo TEXT              print TEXT"},
+    {"keycount", HostCommandKind::KeyCount, Args::NoArgs, "keycount               key callbacks so far"},
+    {"threads", HostCommandKind::Threads, Args::NoArgs, "threads                threads of this process"},
+    {"callback-display", HostCommandKind::CallbackDisplay, Args::UInt32,
+     "callback-display 1|0   BrlDisplay from inside each key callback"},
+    {"keyhook", HostCommandKind::KeyHook, Args::UInt32, "keyhook 1|2|0          show the keys typed into Windows"},
+    {"forge-portdata", HostCommandKind::ForgePortData, Args::Bytes,
+     "forge-portdata BYTES   post the input message with a buffer of our own"},
+    {"timer-cost", HostCommandKind::TimerCost, Args::UInt32, "timer-cost N           time N BrlTimer calls"},
+    {"display-run", HostCommandKind::DisplayRun, Args::RunHex,
+     "display-run MS N BYTES a new text every MS ms, N of them, the first two cells numbering them"},
+    {"keystate", HostCommandKind::KeyState, Args::UInt32, "keystate VK            is the key down in Windows"},
+    {"other-thread", HostCommandKind::OtherThread, Args::Text,
+     "other-thread sleep|display  BrlSleep 1 and 0, or BrlDisplay, from another thread"},
 };
 
 bool IsSpace(char c)
@@ -205,6 +218,28 @@ bool HostCommandParser::ParseBrailleText(const std::string& text, std::vector<un
     return true;
 }
 
+bool HostCommandParser::ParseCells(const std::string& text, std::vector<unsigned char>& out, std::string& bad)
+{
+    // Braille patterns are beyond ASCII; hex bytes are ASCII.
+    const bool braille =
+        std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (braille) {
+        if (ParseBrailleText(text, out, bad)) return true;
+        bad = "not braille " + bad;
+        return false;
+    }
+    if (ParseHexBytes(text, out, bad)) return true;
+    bad = "bad hex " + bad;
+    return false;
+}
+
+std::vector<std::string> HostCommandParser::Help()
+{
+    std::vector<std::string> lines{"commands, one a line; each answers with a line, keys come as JFWKEYFUNC lines:"};
+    for (const CommandSyntax& command : kCommands) lines.push_back(std::string("  ") + command.usage);
+    return lines;
+}
+
 HostCommand HostCommandParser::Parse(const std::string& line)
 {
     HostCommand command;
@@ -256,25 +291,6 @@ HostCommand HostCommandParser::Parse(const std::string& line)
         command.number = value;
         break;
     }
-    case Args::Hex:
-    case Args::CountHex:
-    case Args::Count: {
-        std::string hexText = rest;
-        if (syntax->args != Args::Hex) {
-            if (first.empty()) return Invalid(command, command.name + " needs a count");
-            if (!ParseInt32(first, command.count)) return Invalid(command, "bad count " + first);
-            hexText = afterFirst;
-        }
-        if (syntax->args == Args::Count) {
-            if (!afterFirst.empty()) return Invalid(command, command.name + " takes only a count");
-            command.nullCells = true;
-            break;
-        }
-        std::string bad;
-        if (!ParseHexBytes(hexText, command.cells, bad)) return Invalid(command, "bad hex " + bad);
-        if (syntax->args == Args::Hex) command.count = static_cast<int32_t>(command.cells.size());
-        break;
-    }
     case Args::RunHex: {
         uint32_t ms = 0;
         std::string textsWord;
@@ -292,11 +308,29 @@ HostCommand HostCommandParser::Parse(const std::string& line)
         command.count = static_cast<int32_t>(command.cells.size());
         break;
     }
-    case Args::Braille: {
+    case Args::Bytes: {
         std::string bad;
-        if (!ParseBrailleText(rest, command.cells, bad))
-            return Invalid(command, "not braille " + bad);
+        if (!ParseHexBytes(rest, command.cells, bad)) return Invalid(command, "bad hex " + bad);
         command.count = static_cast<int32_t>(command.cells.size());
+        break;
+    }
+    case Args::Cells:
+    case Args::CountCells:
+    case Args::Count: {
+        std::string cellText = rest;
+        if (syntax->args != Args::Cells) {
+            if (first.empty()) return Invalid(command, command.name + " needs a count");
+            if (!ParseInt32(first, command.count)) return Invalid(command, "bad count " + first);
+            cellText = afterFirst;
+        }
+        if (syntax->args == Args::Count) {
+            if (!afterFirst.empty()) return Invalid(command, command.name + " takes only a count");
+            command.nullCells = true;
+            break;
+        }
+        std::string bad;
+        if (!ParseCells(cellText, command.cells, bad)) return Invalid(command, bad);
+        if (syntax->args == Args::Cells) command.count = static_cast<int32_t>(command.cells.size());
         break;
     }
     }

@@ -22,6 +22,13 @@ public:
     static bool ParseBrailleText(const std::string& text, std::vector<unsigned char>& out,
                                  std::string& bad);
 
+    // Cells as hex bytes ("13 11 07") or as Unicode braille ("⠓⠑⠇"), whichever the text is;
+    // on failure `bad` is the error.
+    static bool ParseCells(const std::string& text, std::vector<unsigned char>& out, std::string& bad);
+
+    // The lines the help command prints: every command with its arguments.
+    static std::vector<std::string> Help();
+
     // Decimal with optional sign, or 0x hex; false on junk or overflow.
     static bool ParseInt32(const std::string& token, int32_t& out);
     static bool ParseUInt32(const std::string& token, uint32_t& out);

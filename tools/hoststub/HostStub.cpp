@@ -211,6 +211,9 @@ bool HostStub::Execute(const HostCommand& command)
     case HostCommandKind::Echo:
         output_.Line(command.text);
         return true;
+    case HostCommandKind::Help:
+        for (const std::string& line : HostCommandParser::Help()) output_.Line(line);
+        return true;
     case HostCommandKind::Wait:
         DispatchFor(static_cast<DWORD>(command.number));
         output_.Line("wait done");

@@ -16,9 +16,11 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: hoststub.exe [--timer MS] [--script FILE] [--verbose] [DRIVER.kvd]\n"
-    "Commands come from standard input (or FILE), one a line; see the README.\n";
+const char kUsage[] = "usage: hoststub.exe [--timer MS] [--script FILE] [--verbose] [DRIVER.kvd]\n"
+                      "Loads the driver and calls it as a screen reader would, one command a line from standard\n"
+                      "input (or FILE), each answered with one line; keys come as JFWKEYFUNC lines.\n"
+                      "Type help for the commands. --timer MS calls BrlTimer every MS ms (the polling drivers\n"
+                      "need it for keys); --verbose prints each call before it is made.\n";
 
 LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info)
 {

@@ -1,45 +1,12 @@
 #include "CheckReport.h"
 
-#include <cctype>
+#include <algorithm>
+#include <climits>
 
-namespace {
-std::string Fold(std::string text)
+CheckReport::CheckReport(const std::string& fileName, const KeyFileText& text,
+                         std::function<std::string(const std::string&)> readSection)
+    : fileName(fileName), text(text), readSection(std::move(readSection))
 {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string Trim(const std::string& text)
-{
-    std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-}
-
-CheckReport::CheckReport(std::ostream& out, const std::string& fileName, const std::string& fileText)
-    : out(out), fileName(fileName)
-{
-    // The entries of a section as the profile reader hands them over: every line that is
-    // neither blank nor a comment, in file order.
-    std::map<std::string, int> counts;
-    std::string current;
-    int number = 0;
-    std::size_t start = 0;
-    while (start < fileText.size()) {
-        std::size_t end = fileText.find('\n', start);
-        if (end == std::string::npos) end = fileText.size();
-        std::string line = Trim(fileText.substr(start, end - start));
-        start = end + 1;
-        ++number;
-        if (line.empty() || line[0] == ';') continue;
-        if (line[0] == '[') {
-            std::size_t close = line.find(']');
-            current = Fold(Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
-            continue;
-        }
-        entryLines[{current, counts[current]++}] = number;
-    }
 }
 
 void CheckReport::AtEntry(const std::string& name, int index)
@@ -48,42 +15,84 @@ void CheckReport::AtEntry(const std::string& name, int index)
     entry = index;
 }
 
-void CheckReport::Line(const char* kind, const std::string& message)
+int CheckReport::EntryLine(const std::string& name, int index)
 {
-    out << fileName;
-    auto found = entryLines.find({Fold(section), entry});
-    if (entry >= 0 && found != entryLines.end()) out << "(" << found->second << ")";
-    out << ": ";
-    if (!section.empty()) out << "[" << section << "] ";
-    out << kind << ": " << message << "\n";
+    const std::string folded = KeyFileText::Fold(name);
+    auto found = entryLines.find(folded);
+    if (found == entryLines.end()) found = entryLines.emplace(folded, text.EntryLines(name, readSection(name))).first;
+    return index >= 0 && static_cast<std::size_t>(index) < found->second.size() ? found->second[index] : 0;
+}
+
+void CheckReport::Add(int line, const std::string& name, const char* kind, const std::string& message)
+{
+    findings.push_back(Finding{line, name, kind, message});
+}
+
+void CheckReport::AtCurrent(const char* kind, const std::string& message)
+{
+    Add(entry >= 0 ? EntryLine(section, entry) : 0, section, kind, message);
+}
+
+void CheckReport::Warning(int line, const std::string& name, const std::string& message)
+{
+    ++warnings;
+    Add(line, name, "warning", message);
+}
+
+void CheckReport::Error(int line, const std::string& name, const std::string& message)
+{
+    ++errors;
+    Add(line, name, "error", message);
+}
+
+void CheckReport::Remark(int line, const std::string& name, const std::string& message)
+{
+    Add(line, name, "note", message);
 }
 
 void CheckReport::Problem(Kind kind, const std::string& message, const std::string& keyList,
                           const std::string& actionList)
 {
+    const std::string lists = " (KeyList: " + keyList + " ActionTable: " + actionList + ")";
+    // The driver's own warning; with the fallback the character is typed all the same.
+    if (unicodeFallback && message.rfind("System can not print unicode", 0) == 0) {
+        AtCurrent("note", message + "; typed as Unicode input (UnicodeFallback=1)" + lists);
+        return;
+    }
     if (kind == Kind::Error)
         ++errors;
     else
         ++warnings;
-    Line(kind == Kind::Error ? "error" : "warning", message + " (KeyList: " + keyList + " ActionTable: " + actionList + ")");
+    AtCurrent(kind == Kind::Error ? "error" : "warning", message + lists);
 }
 
 void CheckReport::InvalidEntry(unsigned keyCount, unsigned actionCount, const std::string& keyList,
                                const std::string& actionList)
 {
     ++errors;
-    Line("error", "invalid key or targetlist. " + std::to_string(keyCount) + " keys, " + std::to_string(actionCount) +
-                      " targetactions (KeyList[" + keyList + "],ActionTable[" + actionList + "]); the entry is dropped");
+    AtCurrent("error", "invalid key or targetlist. " + std::to_string(keyCount) + " keys, " +
+                           std::to_string(actionCount) + " targetactions (KeyList[" + keyList + "],ActionTable[" +
+                           actionList + "]); the entry is dropped");
 }
 
 void CheckReport::Hint(const std::string& message)
 {
     ++warnings;
-    Line("warning", message);
+    AtCurrent("warning", message);
 }
 
-void CheckReport::FileError(const std::string& message)
+void CheckReport::Print(std::ostream& out) const
 {
-    ++errors;
-    out << fileName << ": error: " << message << "\n";
+    std::vector<const Finding*> ordered;
+    for (const Finding& finding : findings) ordered.push_back(&finding);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Finding* a, const Finding* b) {
+        return (a->line ? a->line : INT_MAX) < (b->line ? b->line : INT_MAX);
+    });
+    for (const Finding* finding : ordered) {
+        out << fileName;
+        if (finding->line) out << "(" << finding->line << ")";
+        out << ": ";
+        if (!finding->section.empty()) out << "[" << finding->section << "] ";
+        out << finding->kind << ": " << finding->message << "\n";
+    }
 }

@@ -1,18 +1,25 @@
 #pragma once
 // kmpcheck's report: every problem the driver's loader meets, and what silently changes
-// meaning, as one line each with the file, line and section it belongs to.
+// meaning, as one line each with the file, line and section it belongs to, in line order.
 
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
-#include <utility>
+#include <vector>
 
 #include "DefinitionReport.h"
+#include "KeyFileText.h"
 
 class CheckReport : public DefinitionReport {
 public:
-    // `fileText`: the key-definition file's bytes, to find the line of each entry.
-    CheckReport(std::ostream& out, const std::string& fileName, const std::string& fileText);
+    // `readSection` gives a section as the profile reader hands it over, to find the lines
+    // of its entries in `text`.
+    CheckReport(const std::string& fileName, const KeyFileText& text,
+                std::function<std::string(const std::string&)> readSection);
+
+    // The file types characters without a key of the layout as Unicode input.
+    void SetUnicodeFallback(bool on) { unicodeFallback = on; }
 
     bool Active() const override { return true; }
     void AtEntry(const std::string& section, int index) override;
@@ -23,8 +30,16 @@ public:
                       const std::string& actionList) override;
     void Hint(const std::string& message) override;
 
-    // A problem of the file as a whole.
-    void FileError(const std::string& message);
+    // The line of a section's index'th entry as the loader saw it; 0 when unknown.
+    int EntryLine(const std::string& section, int index);
+    // Findings of the checks after loading; line 0 for the file as a whole.
+    void Warning(int line, const std::string& section, const std::string& message);
+    void Error(int line, const std::string& section, const std::string& message);
+    // Worth knowing, not wrong: not counted.
+    void Remark(int line, const std::string& section, const std::string& message);
+
+    // Every line, in file order (lines of the whole file last).
+    void Print(std::ostream& out) const;
 
     int Errors() const { return errors; }
     int Warnings() const { return warnings; }
@@ -32,13 +47,22 @@ public:
     int ExitCode() const { return errors ? 2 : warnings ? 1 : 0; }
 
 private:
-    void Line(const char* kind, const std::string& message);
+    struct Finding {
+        int line;
+        std::string section;
+        const char* kind;
+        std::string message;
+    };
+    void Add(int line, const std::string& section, const char* kind, const std::string& message);
+    void AtCurrent(const char* kind, const std::string& message);
 
-    std::ostream& out;
     std::string fileName;
-    // (section folded to lower case, entry index) -> line number from 1
-    std::map<std::pair<std::string, int>, int> entryLines;
+    const KeyFileText& text;
+    std::function<std::string(const std::string&)> readSection;
+    std::map<std::string, std::vector<int>> entryLines; // by folded section name
     std::string section;
     int entry = -1;
+    bool unicodeFallback = false;
+    std::vector<Finding> findings;
     int errors = 0, warnings = 0;
 };

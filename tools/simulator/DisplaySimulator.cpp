@@ -249,7 +249,7 @@ void DisplaySimulator::Receive(const uint8_t* data, std::size_t length, int64_t 
 void DisplaySimulator::Answer(const std::vector<DecodedFrame>& frames)
 {
     std::lock_guard<std::mutex> line(lineMutex);
-    if (!modular) return;
+    if (!modular || !moduleAnswers) return;
     for (const DecodedFrame& frame : frames) {
         const std::vector<uint8_t> answer = modular->Answer(frame);
         if (!answer.empty()) WriteLocked(answer);
@@ -383,6 +383,24 @@ std::vector<ReceivedByte> DisplaySimulator::ReceivedBytes() const
 {
     std::lock_guard<std::mutex> lock(stateMutex);
     return std::vector<ReceivedByte>(byteLog.begin(), byteLog.end());
+}
+
+std::pair<std::size_t, std::vector<uint8_t>> DisplaySimulator::ReceivedSince(std::size_t position) const
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    const std::size_t first = state.receivedBytes - byteLog.size();
+    const std::size_t from = std::max(position, first);
+    std::vector<uint8_t> bytes;
+    for (auto it = byteLog.begin() + static_cast<std::ptrdiff_t>(std::min(from - first, byteLog.size()));
+         it != byteLog.end(); ++it)
+        bytes.push_back(it->value);
+    return {from, bytes};
+}
+
+void DisplaySimulator::SetModuleAnswers(bool on)
+{
+    std::lock_guard<std::mutex> line(lineMutex);
+    moduleAnswers = on;
 }
 
 std::vector<uint8_t> DisplaySimulator::PendingBytes() const

@@ -78,6 +78,9 @@ public:
     std::size_t FrameCount(FrameKind kind) const;
     std::vector<DecodedFrame> Frames() const;
     std::vector<ReceivedByte> ReceivedBytes() const;
+    // The bytes received from the position'th on (counted since the last ResetCounters()), and
+    // the position of the first of them: later, if the log no longer keeps that byte.
+    std::pair<std::size_t, std::vector<uint8_t>> ReceivedSince(std::size_t position) const;
     // Bytes of a frame that has begun and not yet ended.
     std::vector<uint8_t> PendingBytes() const;
     // Clears the counters and the logs of received bytes, frames and sent frames. The cells
@@ -135,6 +138,9 @@ public:
     // COUNT steps of step counter COUNTER of the braille module.
     bool ModuleSteps(int counter, int count);
     std::vector<SentFrame> SentFrames() const;
+    // Whether a modular display answers the driver's query and acknowledgements by itself (it
+    // does unless a replay plays its answers from a log).
+    void SetModuleAnswers(bool on);
     // Throws away bytes sent that the driver has not read (they wait while its port is closed).
     void DiscardDriverInput();
 
@@ -171,6 +177,7 @@ private:
     std::unique_ptr<PseudoTerminal> pty;
     DisplayKeyState keys;
     std::unique_ptr<ModularDisplay> modular;  // only for the module protocol
+    bool moduleAnswers = true;
 
     // What was received and sent. Taken by the reader thread and the accessors.
     mutable std::mutex stateMutex;

@@ -85,8 +85,6 @@ SimulatorCommandLine SimulatorCommandLine::Parse(int argc, const char* const* ar
         }
     }
     result.config.lineSpeed = lineSpeed;
-    if (result.error.empty() && !result.replayLog.empty() && result.config.protocol == DeviceProtocol::Module)
-        result.error = "--replay plays a display of the key protocol, not a modular one";
     if (result.error.empty()) {
         try {
             result.config.Validate();
@@ -109,11 +107,14 @@ std::string SimulatorCommandLine::Usage()
            "                  [--line-speed port|BAUD]\n"
            "A braille display on a pseudo-terminal; PATH becomes a link to its serial line.\n"
            "Shows every frame the driver sends and reads commands on standard input (try help).\n"
-           "--replay LOG sends the reads of a driver's byte log (brldrv.log) first, each once the\n"
-           "driver has sent what it had sent before it in the log.\n"
+           "--replay LOG plays the display's side of a driver's byte log (brldrv.log) instead of\n"
+           "taking commands: each read once the driver has sent what the log says it sent before,\n"
+           "starting over where the driver starts again at each BrlInit of the log. It ends with\n"
+           "\"replay: same\" (exit code 0) or the first difference with its line (exit code 3).\n"
            "--line-speed takes the driver's bytes as fast as a serial line carries them: at the speed\n"
            "the driver set on its port (port) or at BAUD, with the port's data, parity and stop bits.\n"
-           "Models:" + models + "\n";
+           "Models:" +
+           models + "\n";
 }
 
 } // namespace displaysim

@@ -58,13 +58,15 @@ int main(int argc, char** argv)
                   << "type help for the commands\n";
         SimulatorConsole console(simulator, std::cout);
         if (!args.replayLog.empty()) {
-            std::cout << "replaying " << replay.Steps().size() << " reads of " << args.replayLog
-                      << "; start the driver\n";
-            LogReplay::Result result = replay.Play(simulator, std::chrono::seconds(60), std::chrono::seconds(2),
-                                                   [&](const std::string& line) { std::cout << line << "\n"; },
-                                                   [] { return stopRequested != 0; });
-            std::cout << "replay done: " << result.sent << " reads, " << result.early << " early, " << result.failed
-                      << " not sent\n";
+            // The log holds the display's answers; a modular display must not add its own.
+            simulator.SetModuleAnswers(false);
+            std::cout << "replaying " << replay.Reads() << " reads in " << replay.Sessions().size() << " sessions of "
+                      << args.replayLog << "; start the driver\n";
+            const LogReplay::Result result = replay.Play(
+                simulator, LogReplay::Waits{}, [&](const std::string& line) { std::cout << line << "\n"; },
+                [] { return stopRequested != 0; });
+            std::cout << "replay: " << result.verdict << "\n";
+            return result.same ? 0 : 3;
         }
         if (!stopRequested) console.Run(std::cin);
     } catch (const std::exception& e) {

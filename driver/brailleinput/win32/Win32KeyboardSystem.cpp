@@ -44,11 +44,6 @@ int Win32KeyboardSystem::SendKeys(const std::vector<KeyRecord>& records)
 {
     std::vector<INPUT> inputs = ToInput(records);
     if (inputs.empty()) return 0;
-    if (sink) {
-        int count = static_cast<int>(inputs.size());
-        sink(std::move(inputs));
-        return count;
-    }
     return static_cast<int>(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)));
 }
 

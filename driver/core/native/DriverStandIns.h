@@ -7,10 +7,7 @@
 // A device that accepts everything and does nothing.
 class NullDevice : public CBrailleDevice {
 public:
-    int Init(const char*) override { return 1; }
-    int WriteByte(unsigned char) override { return 1; }
-    int Write(const unsigned char*, int32_t) override { return 1; }
-    int Read(unsigned char*, int, unsigned) override { return 0; }
+    int Read(unsigned char*, int) override { return 0; }
     void ProcessByte(unsigned char) override {}
     int SendBuffer(const unsigned char*, unsigned, unsigned) override { return 1; }
 };

@@ -1,90 +1,57 @@
 #pragma once
-// The concrete driver of the serial displays: creates the concrete device, keeps the
-// hidden window, counts failed sends and reopens a lost port with the watchdog.
+// The driver object of the DLL on Windows: the session of the model this DLL was built for,
+// and the Win32 services it runs on (the driver lock, the watchdog thread, the hidden window,
+// serial ports, the keyboard and SendInput). The exports reach it, and only they.
 
 #include <windows.h>
 
-#include <utility>
-#include <vector>
-
-#include "CBrailleDriver.h"
-#include "CJfwDrvReaderThread.h"
+#include "CDriverLock.h"
 #include "CWatchdog.h"
-#include "GenerationTraits.h"
+#include "DriverPlatform.h"
+#include "DriverSession.h"
+#include "Win32KeyboardSystem.h"
 
-class CPeltoBrailleDriver : public CBrailleDriver {
+class CPeltoBrailleDriver : public DriverPlatform {
 public:
-    static constexpr int kMaxTimeoutCount = 5;
-
     CPeltoBrailleDriver();
     ~CPeltoBrailleDriver() override;
 
+    // The one driver object of the process, for the exports.
     static CPeltoBrailleDriver& TheDriver();
-    // What this build's generation does differently.
-    static GenerationTraits Traits();
-
-    // A call from the host (an export or the hidden window): holds the driver lock against
-    // the watchdog, and calls the host's key callback only once the lock is given up, so
-    // that a host whose callback waits for another of its threads that calls the driver
-    // does not hang.
-    class HostCall {
-    public:
-        HostCall();
-        ~HostCall();
-        HostCall(const HostCall&) = delete;
-        HostCall& operator=(const HostCall&) = delete;
-    };
     static void SetModuleHandle(HMODULE module) { dllModule = module; }
 
-    int Init(const char* portText, JFWKEYFUNC keyFunc) override;
-    int InitDevice(const char* portText) override;
-    void Terminate() override;
-    int SetupDevice(int timeoutMs) override;
-    int Refresh() override;
-    int RefreshStatus() override;
-    int Sleep(int goToSleep) override;
-    void ProcessByte(unsigned char byte) override;
+    DriverSession& Session() { return session; }
 
-    virtual void CloseDevice(bool keepImage = false);
-    void FlushInput();
-    void ResetInput();
-    void StartReconnect();
-    void FreeWindow();
+    void Lock() override { lock.Enter(); }
+    void Unlock() override { lock.Leave(); }
+    uint32_t Ticks() override { return GetTickCount(); }
+    void Pause(uint32_t ms) override { ::Sleep(ms); }
+    CalendarDate Today() override;
 
-    virtual LRESULT OnPowerBroadcast(unsigned event);
-    void OnPortData(ReadBuffer* buffer);
+    bool StartWorker(std::function<void()> routine) override;
+    void StopWorker() override { watchdog.Stop(); }
+    bool WorkerActive() override { return watchdog.Exists(); }
+    unsigned long WorkerHandle() override;
+    bool WorkerWait(uint32_t ms) override { return watchdog.StopRequested(ms); }
+    bool WorkerLock() override;
+    void WorkerDone() override { watchdog.MarkDone(); }
 
-    // Keystrokes typed on the braille keyboard: injected at the end of the host call, once
-    // the lock is given up, in order with the key callbacks.
-    void QueueInput(std::vector<INPUT>&& input);
+    void OpenWindow(WindowEvents& events) override;
+    void CloseWindow() override;
 
-    // The send path around the device's frame writes.
-    void CountSend(bool written);
+    std::unique_ptr<SerialPort> OpenPort(const char* portText, const PortOptions& options) override;
 
-protected:
-    void CallKeyFunc(uint32_t code, uint32_t routing) override;
-    // Opens a new device on the port without making it the driver's; null on failure.
-    virtual CBrailleDevice* OpenDevice(const char* portText);
-    void InstallDevice(CBrailleDevice* opened);
-
-    volatile LONG powerState = 0;
-    volatile LONG timeoutCount = 0;
-    volatile LONG reconnecting = 0;
+    std::unique_ptr<DefinitionFile> OpenDefinitionFile() override;
+    KeyboardSystem& Keyboard() override { return keyboard; }
+    uintptr_t UserKeyboardLayout() override;
+    bool IsNtPlatform() override { return Win32KeyboardSystem::IsNtPlatform(); }
+    void InjectKeys(const std::vector<KeyRecord>& records) override { keyboard.SendKeys(records); }
 
 private:
-    static void WatchdogThread();
-    void EndReconnect();
-
     static HMODULE dllModule;
+    CDriverLock lock;
     CWatchdog watchdog;
-    bool terminating = false;
-    bool inSession = false;  // from BrlInit to BrlTerminate
-    int hostCallDepth = 0;
-    // A key callback (code, routing) or keystrokes to inject, not yet handed over.
-    struct PendingDelivery {
-        uint32_t code = 0, routing = 0;
-        std::vector<INPUT> input;
-    };
-    std::vector<PendingDelivery> pendingKeys;
+    Win32KeyboardSystem keyboard;
     DWORD userThreadId = 0;  // the thread that called BrlInit: its keyboard layout is the user's
+    DriverSession session;
 };

@@ -1,5 +1,5 @@
-// The eight functions the host calls. Each reaches the one driver object; calls that touch
-// the device are serialised against the watchdog.
+// The eight functions the host calls. Each reaches the one driver object's session, which
+// serialises them against the watchdog.
 #include <windows.h>
 
 #include "CPeltoBrailleDriver.h"
@@ -7,7 +7,7 @@
 #include "JfwTypes.h"
 
 namespace {
-CPeltoBrailleDriver& Driver() { return CPeltoBrailleDriver::TheDriver(); }
+DriverSession& Session() { return CPeltoBrailleDriver::TheDriver().Session(); }
 }
 
 extern "C" {
@@ -24,65 +24,24 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
 uint32_t JFW_CDECL BrlInit(const char* portText, JFWKEYFUNC keyFunc)
 {
     ReadLogSetting();
-    if (LogMode) LogMessage("BrlInit: PortInfo: %s", portText ? portText : "");
-    CPeltoBrailleDriver::HostCall call;
-    if (!Driver().Init(portText, keyFunc)) {
-        if (LogMode) LogMessage("BrlInit: returns 0");
-        return 0;
-    }
-    uint32_t result = static_cast<uint32_t>(Driver().GetTextCellCount()) +
-                      256u * static_cast<uint32_t>(Driver().GetStatusCellCount());
-    if (LogMode) LogMessage("BrlInit: returns %u", result);
-    return result;
+    return Session().BrlInit(portText, keyFunc);
 }
 
-int JFW_CDECL BrlTerminate(void)
-{
-    Driver().Terminate();
-    if (LogMode) LogMessage("BrlTerminate: returns 0");
-    return 0;
-}
+int JFW_CDECL BrlTerminate(void) { return Session().BrlTerminate(); }
 
-int JFW_CDECL BrlDisplay(const unsigned char* cells, int32_t count)
-{
-    CPeltoBrailleDriver::HostCall call;
-    return Driver().Display(cells, count);
-}
+int JFW_CDECL BrlDisplay(const unsigned char* cells, int32_t count) { return Session().BrlDisplay(cells, count); }
 
 int JFW_CDECL BrlDisplayStatus(const unsigned char* cells, int32_t count)
 {
-    CPeltoBrailleDriver::HostCall call;
-    return Driver().DisplayStatus(cells, count);
+    return Session().BrlDisplayStatus(cells, count);
 }
 
-int JFW_CDECL BrlClear(void)
-{
-    CPeltoBrailleDriver::HostCall call;
-    return Driver().Clear();
-}
+int JFW_CDECL BrlClear(void) { return Session().BrlClear(); }
 
-int JFW_CDECL BrlRefresh(void)
-{
-    CPeltoBrailleDriver::HostCall call;
-    return Driver().Refresh();
-}
+int JFW_CDECL BrlRefresh(void) { return Session().BrlRefresh(); }
 
-int JFW_CDECL BrlSleep(int32_t goToSleep)
-{
-    if (LogMode) LogMessage("BrlSleep: entry fGotoSleep: %u", static_cast<unsigned>(goToSleep));
-    int result;
-    {
-        CPeltoBrailleDriver::HostCall call;
-        result = Driver().Sleep(goToSleep);
-    }
-    if (LogMode) LogMessage("BrlSleep: returns %u", static_cast<unsigned>(result));
-    return result;
-}
+int JFW_CDECL BrlSleep(int32_t goToSleep) { return Session().BrlSleep(goToSleep); }
 
-void JFW_CDECL BrlTimer(void)
-{
-    CPeltoBrailleDriver::HostCall call;
-    Driver().Timer();
-}
+void JFW_CDECL BrlTimer(void) { Session().BrlTimer(); }
 
 }

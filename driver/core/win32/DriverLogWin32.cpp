@@ -2,11 +2,14 @@
 // debugger output; the setting comes from jfw.ini beside the host program.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include "ByteLog.h"
+#include "ByteLogRecorder.h"
 #include "DriverLog.h"
+#include "ModelTable.h"
 
 namespace {
 
@@ -32,6 +35,22 @@ bool HostFilePath(const char* name, const char* extension, char* path)
     // The file's name may be longer than the program's: a path that does not fit is none.
     int length = std::snprintf(path, MAX_PATH, "%s%s%s.%s", drive, dir, name, extension);
     return length > 0 && length < MAX_PATH;
+}
+
+// The byte log of this driver's model; its lines and the file's size limit.
+ByteLogRecorder& Recorder()
+{
+    static ByteLogRecorder recorder(ThisModel().protocol == DeviceProtocol::Module ? ByteLogMask::Protocol::Module
+                                                                                   : ByteLogMask::Protocol::Key,
+                                    ThisModel().brailleKeyboard);
+    return recorder;
+}
+
+uint64_t FileSize(const char* path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return 0;
+    return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 void AppendToFile(const char* message)
@@ -70,10 +89,23 @@ void ReadLogSetting()
     if (!HostFilePath("jfw", "ini", iniPath)) return;
     LogMode = static_cast<int>(GetPrivateProfileIntA("BrailleDisplays", "BrlDrvLogging", 0, iniPath));
     ByteLogMode = static_cast<int>(GetPrivateProfileIntA("BrailleDisplays", "BrlDrvByteLog", 0, iniPath));
+    EnterCriticalSection(&logLock.section);
+    if (!logPathKnown) logPathKnown = HostFilePath("brldrv", "log", logPath);
+    // Only a file fills a disk: the debugger output has no limit.
+    if (LogMode == 1)
+        Recorder().Start(ByteLogMode, logPathKnown ? FileSize(logPath) : 0);
+    else
+        Recorder().Start(ByteLogMode, 0, UINT64_MAX);
+    LeaveCriticalSection(&logLock.section);
 }
 
 void ByteLog::Record(Direction direction, const uint8_t* bytes, std::size_t count)
 {
     if (!LogMode || !ByteLogMode || !bytes) return;
-    for (const std::string& line : Lines(direction, GetTickCount(), bytes, count)) LogMessage("%s", line.c_str());
+    // Under the log's lock: the lines of one transfer stay together, and the reader thread's
+    // reads and the host's writes share the count towards the limit.
+    EnterCriticalSection(&logLock.section);
+    for (const std::string& line : Recorder().Record(direction, GetTickCount(), bytes, count))
+        LogMessage("%s", line.c_str());
+    LeaveCriticalSection(&logLock.section);
 }

@@ -1,7 +1,6 @@
 #include "CBrailleSerialDevice.h"
 
 #include "ByteLog.h"
-#include "CDriverWindow.h"
 #include "DriverLog.h"
 #include "PortDescription.h"
 #include "SystemMessage.h"
@@ -25,7 +24,7 @@ const COMMTIMEOUTS kPolledTimeouts = {
 };
 }
 
-CBrailleSerialDevice::CBrailleSerialDevice(SerialPortMode mode) : mode(mode)
+CBrailleSerialDevice::CBrailleSerialDevice(const PortOptions& options) : options(options)
 {
     if (!Polled()) writeOverlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 }
@@ -36,32 +35,33 @@ CBrailleSerialDevice::~CBrailleSerialDevice()
     if (writeOverlapped.hEvent) CloseHandle(writeOverlapped.hEvent);
 }
 
-int CBrailleSerialDevice::Init(const char* portText)
+bool CBrailleSerialDevice::Init(const char* portText, HWND window)
 {
     if (!portText) portText = "";
-    if (LogMode) LogMessage("CBrailleSerialDevice::Init PortInfo: %s", portText);
+    const bool logs = LogMode && options.logsAttempt;
+    if (logs) LogMessage("CBrailleSerialDevice::Init PortInfo: %s", portText);
     PortDescription port = PortDescription::Split(portText);
 
     DCB dcb = {};
     dcb.DCBlength = sizeof dcb;
     if (!BuildCommDCBA(port.lineSettings.c_str(), &dcb)) {
         ReportSetupError("BuildCommDCB");
-        return 0;
+        return false;
     }
 
-    DWORD started = LogMode ? GetTickCount() : 0;
+    DWORD started = logs ? GetTickCount() : 0;
     portHandle = CreateFileA(port.DevicePath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                              OPEN_EXISTING, Polled() ? 0 : FILE_FLAG_OVERLAPPED, nullptr);
     if (portHandle == INVALID_HANDLE_VALUE) {
         portHandle = nullptr;
-        if (LogMode) {
+        if (logs) {
             DWORD error = GetLastError();
             DWORD now = GetTickCount();
             LogMessage("T:%u \xD6" "ffnen der Schnittstelle fehlgeschlagen nach %u Sekunden Grund: %s\n",
                        static_cast<unsigned>(now), static_cast<unsigned>((now - started) / 1000),
                        SystemMessage(error).c_str());
         }
-        return 0;
+        return false;
     }
 
     SetCommState(portHandle, &dcb);
@@ -70,70 +70,60 @@ int CBrailleSerialDevice::Init(const char* portText)
     if (!SetCommTimeouts(portHandle, &timeouts)) {
         ReportSetupError("SetCommTimeouts");
         Close();  // a port that cannot be set up counts as closed
-        return 0;
+        return false;
     }
-    if (Polled()) return 1;
+    if (Polled()) return true;
 
-    Start(CDriverWindow::Handle(), portHandle, WM_PORTDATA);
-    return 1;
+    Start(window, portHandle, WM_PORTDATA);
+    return true;
 }
 
-int CBrailleSerialDevice::WriteOverlapped(const unsigned char* buffer, DWORD length, DWORD* written)
+void CBrailleSerialDevice::ReportSetupError(const char* call)
+{
+    if (options.logsSetupErrors && options.logsAttempt && LogMode)
+        LogMessage("!!!! %s Error %x", call, static_cast<unsigned>(GetLastError()));
+}
+
+bool CBrailleSerialDevice::WriteOverlapped(const unsigned char* buffer, DWORD length, DWORD* written)
 {
     *written = 0;
     // A plain port's write is bounded by the write time-outs.
-    if (Polled()) return WriteFile(portHandle, buffer, length, written, nullptr) ? 1 : 0;
-    if (WriteFile(portHandle, buffer, length, written, &writeOverlapped)) return 1;
-    if (GetLastError() != ERROR_IO_PENDING) return 0;
-    return GetOverlappedResult(portHandle, &writeOverlapped, written, TRUE) ? 1 : 0;
+    if (Polled()) return WriteFile(portHandle, buffer, length, written, nullptr) != 0;
+    if (WriteFile(portHandle, buffer, length, written, &writeOverlapped)) return true;
+    if (GetLastError() != ERROR_IO_PENDING) return false;
+    return GetOverlappedResult(portHandle, &writeOverlapped, written, TRUE) != 0;
 }
 
-int CBrailleSerialDevice::WriteBytes(const unsigned char* buffer, int32_t length, bool logErrors)
+bool CBrailleSerialDevice::Write(const unsigned char* buffer, int length)
 {
-    if (!portHandle) return 1;
-    if (!buffer || length < 0) return 0;
+    if (!portHandle) return true;
+    if (!buffer || length < 0) return false;
     DWORD written = 0;
-    if (WriteOverlapped(buffer, static_cast<DWORD>(length), &written) &&
-        written == static_cast<DWORD>(length)) {
+    if (WriteOverlapped(buffer, static_cast<DWORD>(length), &written) && written == static_cast<DWORD>(length)) {
         ByteLog::Record(ByteLog::Direction::Sent, buffer, written);
-        return 1;
+        return true;
     }
-    if (logErrors && LogMode) LogMessage("WriteFile Fehler Grund: %s\n", SystemMessage(GetLastError()).c_str());
+    if (LogMode) LogMessage("WriteFile Fehler Grund: %s\n", SystemMessage(GetLastError()).c_str());
     DWORD errors = 0;
-    if (!ClearCommError(portHandle, &errors, nullptr) && logErrors && LogMode)
+    if (!ClearCommError(portHandle, &errors, nullptr) && LogMode)
         LogMessage("ClearCommError Fehler Grund: %s\n", SystemMessage(GetLastError()).c_str());
-    return 0;
+    return false;
 }
 
-int CBrailleSerialDevice::Write(const unsigned char* buffer, int32_t length)
-{
-    return WriteBytes(buffer, length, true);
-}
-
-int CBrailleSerialDevice::WriteByte(unsigned char byte) { return WriteBytes(&byte, 1, false); }
-
-int CBrailleSerialDevice::Read(unsigned char* buffer, int maxLength, unsigned timeoutMs)
+int CBrailleSerialDevice::Read(unsigned char* buffer, int max)
 {
     // With a reader thread all input goes through it.
-    if (!Polled() || !portHandle || !buffer || maxLength <= 0) return 0;
-    DWORD started = GetTickCount();
-    int total = 0;
-    do {
-        DWORD got = 0;
-        if (!ReadFile(portHandle, buffer + total, static_cast<DWORD>(maxLength - total), &got, nullptr)) {
-            DWORD errors = 0;
-            ClearCommError(portHandle, &errors, nullptr);
-            break;  // the bytes already read are keys the user pressed: they are kept
-        }
-        total += static_cast<int>(got);
-        // Each read returns at once, so without a time-out one read is all there is to get;
-        // waiting for the tick count to move on would only burn the host's time.
-    } while (timeoutMs > 0 && total < maxLength && GetTickCount() - started <= timeoutMs);
-    if (total > 0) ByteLog::Record(ByteLog::Direction::Read, buffer, static_cast<size_t>(total));
-    return total;
+    if (!Polled() || !portHandle || !buffer || max <= 0) return 0;
+    DWORD got = 0;
+    // Each read returns at once with what has arrived: one read is all there is to get.
+    if (!ReadFile(portHandle, buffer, static_cast<DWORD>(max), &got, nullptr)) {
+        DWORD errors = 0;
+        ClearCommError(portHandle, &errors, nullptr);
+        return -1;
+    }
+    if (got > 0) ByteLog::Record(ByteLog::Direction::Read, buffer, got);
+    return static_cast<int>(got);
 }
-
-void CBrailleSerialDevice::ProcessByte(unsigned char) {}
 
 void CBrailleSerialDevice::Close()
 {

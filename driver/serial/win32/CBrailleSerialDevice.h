@@ -1,40 +1,35 @@
 #pragma once
 // The display's serial port, opened from the host's port description. With a reader thread
 // it is written with overlapped I/O and a bounded wait and read in the background on the
-// same handle; polled, it is a plain port whose reads return at once with what has arrived.
+// same handle, the buffers going to the driver's window; polled, it is a plain port whose
+// reads return at once with what has arrived.
 
 #include <windows.h>
 
-#include "CBrailleDevice.h"
 #include "CJfwDrvReaderThread.h"
+#include "SerialPort.h"
 
-enum class SerialPortMode { ReaderThread, Polling };
-
-class CBrailleSerialDevice : public CBrailleDevice, public CJfwDrvReaderThread {
+class CBrailleSerialDevice : public SerialPort, public CJfwDrvReaderThread {
 public:
-    explicit CBrailleSerialDevice(SerialPortMode mode = SerialPortMode::ReaderThread);
+    explicit CBrailleSerialDevice(const PortOptions& options);
     ~CBrailleSerialDevice() override;
 
-    int Init(const char* portText) override;
-    int WriteByte(unsigned char byte) override;
-    int Write(const unsigned char* buffer, int32_t length) override;
-    int Read(unsigned char* buffer, int maxLength, unsigned timeoutMs) override;
-    void ProcessByte(unsigned char byte) override;
+    // Opens and sets up the port; a reader thread's buffers go to window. True when open.
+    bool Init(const char* portText, HWND window);
+    bool Write(const unsigned char* bytes, int length) override;
+    int Read(unsigned char* buffer, int max) override;
 
     void Close();
     bool IsOpen() const { return portHandle != nullptr; }
-    int WriteOverlapped(const unsigned char* buffer, DWORD length, DWORD* written);
-
-protected:
-    // A line setting or time-out the port refused (call is "BuildCommDCB" or
-    // "SetCommTimeouts"); GetLastError still holds the reason.
-    virtual void ReportSetupError(const char* /*call*/) {}
 
 private:
-    int WriteBytes(const unsigned char* buffer, int32_t length, bool logErrors);
-    bool Polled() const { return mode == SerialPortMode::Polling; }
+    bool WriteOverlapped(const unsigned char* buffer, DWORD length, DWORD* written);
+    // A line setting or time-out the port refused (call is "BuildCommDCB" or
+    // "SetCommTimeouts"); GetLastError still holds the reason.
+    void ReportSetupError(const char* call);
+    bool Polled() const { return options.mode == PortMode::Polling; }
 
-    SerialPortMode mode;
+    const PortOptions options;
     HANDLE portHandle = nullptr;
     OVERLAPPED writeOverlapped = {};
 };

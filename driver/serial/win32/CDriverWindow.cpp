@@ -1,9 +1,10 @@
 #include "CDriverWindow.h"
 
 #include "CJfwDrvReaderThread.h"
-#include "CPeltoBrailleDriver.h"
+#include "WindowEvents.h"
 
 HWND CDriverWindow::window = nullptr;
+WindowEvents* CDriverWindow::events = nullptr;
 
 namespace {
 // Input buffers still queued for a window that goes away belong to nobody else.
@@ -20,13 +21,14 @@ void DestroyWithQueuedInput(HWND hwnd)
 }
 }
 
-HWND CDriverWindow::Create()
+HWND CDriverWindow::Create(WindowEvents& sink)
 {
     // A second BrlInit without BrlTerminate: the older window would only linger.
     if (window) {
         DestroyWithQueuedInput(window);
         window = nullptr;
     }
+    events = &sink;
     HINSTANCE host = GetModuleHandleA(nullptr);
     WNDCLASSA windowClass = {};
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
@@ -59,12 +61,18 @@ LRESULT CALLBACK CDriverWindow::DriverWindowProc(HWND hwnd, UINT message, WPARAM
 {
     switch (message) {
     case WM_POWERBROADCAST:
-        return CPeltoBrailleDriver::TheDriver().OnPowerBroadcast(static_cast<unsigned>(wParam));
-    case WM_PORTDATA:
-        // Only a reader thread posts input; a polled port has none to post.
-        if (!CPeltoBrailleDriver::Traits().readerThread) break;
-        CPeltoBrailleDriver::TheDriver().OnPortData(reinterpret_cast<ReadBuffer*>(lParam));
+        if (events) return events->OnPowerBroadcast(static_cast<unsigned>(wParam));
+        break;
+    case WM_PORTDATA: {
+        // Only a buffer a reader thread posted and nobody took yet: any process can post this
+        // message, with a pointer of its own.
+        ReadBuffer* buffer = reinterpret_cast<ReadBuffer*>(lParam);
+        if (!buffer || !CJfwDrvReaderThread::Claim(buffer)) return 0;
+        uint32_t count = buffer->count <= sizeof buffer->data ? buffer->count : sizeof buffer->data;
+        if (events) events->OnPortData(buffer->data, count);
+        delete buffer;
         return 0;
+    }
     default:
         break;
     }

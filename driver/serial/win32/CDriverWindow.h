@@ -1,15 +1,17 @@
 #pragma once
 // The driver's hidden window on the host's thread: it receives the reader thread's input
-// buffers and the system's power notifications.
+// buffers and the system's power notifications, and hands them to the events it was made for.
 
 #include <windows.h>
+
+class WindowEvents;
 
 class CDriverWindow {
 public:
     static constexpr const char* kClassName = "PeltoJfwDrvWindow";
 
     // Registers the class and creates the window; the newest handle is kept.
-    static HWND Create();
+    static HWND Create(WindowEvents& events);
     // Destroys the window; input buffers still queued for it are released.
     static void Destroy();
     static HWND Handle() { return window; }
@@ -18,4 +20,5 @@ public:
 
 private:
     static HWND window;
+    static WindowEvents* events;
 };

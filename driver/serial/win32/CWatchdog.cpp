@@ -21,7 +21,7 @@ void CWatchdog::Join()
     thread = nullptr;
 }
 
-bool CWatchdog::Start(Routine routine)
+bool CWatchdog::Start(std::function<void()> work)
 {
     if (Exists()) return true;
     // A done thread has at most its last log line left to write; the stop request ends
@@ -29,9 +29,10 @@ bool CWatchdog::Start(Routine routine)
     SetEvent(stopEvent);
     Join();
     ResetEvent(stopEvent);
+    routine = std::move(work);
     InterlockedExchange(&done, 0);
     unsigned id = 0;
-    thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, Entry, reinterpret_cast<void*>(routine), 0, &id));
+    thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, Entry, this, 0, &id));
     if (!thread) InterlockedExchange(&done, 1);
     return thread != nullptr;
 }
@@ -48,8 +49,8 @@ bool CWatchdog::StopRequested(DWORD ms) const { return WaitForSingleObject(stopE
 
 void CWatchdog::MarkDone() { InterlockedExchange(&done, 1); }
 
-unsigned __stdcall CWatchdog::Entry(void* routine)
+unsigned __stdcall CWatchdog::Entry(void* self)
 {
-    reinterpret_cast<Routine>(routine)();
+    static_cast<CWatchdog*>(self)->routine();
     return 0;
 }

@@ -4,17 +4,19 @@
 
 #include <windows.h>
 
+#include <functional>
+
 class CWatchdog {
 public:
-    typedef void (*Routine)();
-
     CWatchdog();
     ~CWatchdog();
+    CWatchdog(const CWatchdog&) = delete;
+    CWatchdog& operator=(const CWatchdog&) = delete;
 
     // True while a started thread has not reported that it is done.
     bool Exists() const;
     // Starts the routine on a new thread; a finished earlier thread is joined first.
-    bool Start(Routine routine);
+    bool Start(std::function<void()> routine);
     // Asks the thread to stop and waits until it has ended.
     void Stop();
     HANDLE ThreadHandle() const { return thread; }
@@ -25,10 +27,11 @@ public:
     void MarkDone();
 
 private:
-    static unsigned __stdcall Entry(void* routine);
+    static unsigned __stdcall Entry(void* self);
     void Join();
 
     HANDLE thread = nullptr;
     HANDLE stopEvent = nullptr;
     mutable volatile LONG done = 1;
+    std::function<void()> routine;  // of the thread running, or of the last one
 };

@@ -41,15 +41,62 @@ bool Matches(const char* pattern, const char* name)
 
 } // namespace
 
+std::string MemoryFileSystem::Resolve(const std::string& path) const
+{
+    std::string resolved = path;
+    for (int depth = 0; depth < 16; ++depth) {
+        auto link = Links.find(resolved);
+        if (link == Links.end()) break;
+        resolved = link->second;
+    }
+    return resolved;
+}
+
+bool MemoryFileSystem::IsFolder(const std::string& path) const
+{
+    return Folders.count(path) || Folders.count(path + "\\");
+}
+
+std::set<std::string> MemoryFileSystem::NamesOf(const std::string& path) const
+{
+    for (const std::set<std::string>& names : HardLinks)
+        if (names.count(path)) return names;
+    return {path};
+}
+
+void MemoryFileSystem::SetContents(const std::string& path, const std::string& bytes)
+{
+    for (const std::string& name : NamesOf(path)) {
+        Files[name] = bytes;
+        ++Writes[name];
+    }
+}
+
+void MemoryFileSystem::Detach(const std::string& path)
+{
+    for (std::set<std::string>& names : HardLinks) names.erase(path);
+}
+
+void MemoryFileSystem::Rename(const std::string& from, const std::string& to)
+{
+    Detach(to);
+    Files[to] = Files[from];
+    Files.erase(from);
+    // The file keeps its identity: its other names stay its names.
+    for (std::set<std::string>& names : HardLinks)
+        if (names.erase(from)) names.insert(to);
+}
+
 bool MemoryFileSystem::LoadFile(const std::string& path, std::string& bytes, uint32_t& error)
 {
     bytes.clear();
-    auto file = Files.find(path);
+    const std::string target = Resolve(path);
+    auto file = Files.find(target);
     if (file == Files.end()) {
         error = kFileNotFound;
         return false;
     }
-    if (Locked.count(path)) {
+    if (Locked.count(path) || Locked.count(target)) {
         error = kSharingViolation;
         return false;
     }
@@ -58,22 +105,6 @@ bool MemoryFileSystem::LoadFile(const std::string& path, std::string& bytes, uin
         return false;
     }
     bytes = file->second;
-    return true;
-}
-
-bool MemoryFileSystem::StoreFile(const std::string& path, const std::string& bytes, bool replaceExisting,
-                                 uint32_t& error)
-{
-    if (Unwritable.count(path) || Locked.count(path)) {
-        error = kAccessDenied;
-        return false;
-    }
-    if (!replaceExisting && Files.count(path)) {
-        error = kFileExists;
-        return false;
-    }
-    Files[path] = bytes;
-    ++Stores;
     return true;
 }
 
@@ -86,13 +117,25 @@ std::unique_ptr<OutputFile> MemoryFileSystem::CreateOutputFile(const std::string
 
 bool MemoryFileSystem::FileExists(const std::string& path)
 {
-    return Files.count(path) || Folders.count(path);
+    return Files.count(path) || IsFolder(path) || Links.count(path);
 }
 
-bool MemoryFileSystem::HoldsData(const std::string& path)
+FileProperties MemoryFileSystem::Inspect(const std::string& path)
 {
-    auto file = Files.find(path);
-    return file != Files.end() && !file->second.empty();
+    FileProperties properties;
+    const std::string target = Resolve(path);
+    auto file = Files.find(target);
+    if (file != Files.end()) {
+        properties.Found = true;
+        properties.Size = file->second.size();
+        properties.ReadOnly = ReadOnly.count(target) > 0;
+        properties.Hidden = Hidden.count(target) > 0;
+        properties.Names = static_cast<uint32_t>(NamesOf(target).size());
+    } else if (IsFolder(target)) {
+        properties.Found = true;
+        properties.Folder = true;
+    }
+    return properties;
 }
 
 bool MemoryFileSystem::MakeDirectory(const std::string& path)
@@ -106,19 +149,113 @@ bool MemoryFileSystem::ListFolder(const std::string& pattern, std::vector<Folder
     const std::string folder = PathName::DriveAndDirectory(pattern);
     std::string namePattern = pattern.substr(folder.size());
     if (namePattern == "*.*") namePattern = "*"; // as on Windows: also names without a dot
-    auto visit = [&](const std::string& path, bool isFolder) {
-        std::string trimmed = path;
-        if (!trimmed.empty() && trimmed.back() == '\\') trimmed.pop_back();
-        if (PathName::DriveAndDirectory(trimmed) != folder) return;
-        const std::string name = trimmed.substr(folder.size());
+    auto visit = [&](const std::string& name, const std::string& path, bool isFolder) {
         if (name.empty() || !Matches(namePattern.c_str(), name.c_str())) return;
         FolderItem item;
         item.Name = name;
         item.Folder = isFolder;
         item.ReadOnly = ReadOnly.count(path) > 0;
+        item.Hidden = Hidden.count(path) > 0;
         items.push_back(item);
     };
-    for (const auto& file : Files) visit(file.first, false);
-    for (const auto& folderPath : Folders) visit(folderPath, true);
-    return FileExists(folder) || !items.empty();
+    // A folder lists itself and its parent first, as every folder but a drive's root does.
+    const bool folderExists = FileExists(folder);
+    if (folderExists) {
+        visit(".", folder, true);
+        visit("..", folder, true);
+    }
+    auto visitPath = [&](const std::string& path, bool isFolder) {
+        std::string trimmed = path;
+        if (!trimmed.empty() && trimmed.back() == '\\') trimmed.pop_back();
+        if (PathName::DriveAndDirectory(trimmed) != folder) return;
+        visit(trimmed.substr(folder.size()), path, isFolder);
+    };
+    for (const auto& file : Files) visitPath(file.first, false);
+    for (const auto& link : Links) visitPath(link.first, false); // with the link's own attributes
+    for (const auto& folderPath : Folders) visitPath(folderPath, true);
+    return folderExists || !items.empty();
+}
+
+std::string MemoryFileSystem::FinalPath(const std::string& path, FileProperties& properties)
+{
+    properties = Inspect(path);
+    return Resolve(path);
+}
+
+bool MemoryFileSystem::WriteNew(const std::string& path, const std::string& bytes, uint32_t& error)
+{
+    if (Unwritable.count(path) || Locked.count(path)) {
+        error = Locked.count(path) ? kSharingViolation : kAccessDenied;
+        return false;
+    }
+    SetContents(path, bytes);
+    return true;
+}
+
+bool MemoryFileSystem::Overwrite(const std::string& path, const std::string& bytes, uint32_t& error)
+{
+    if (!Files.count(path)) {
+        error = kFileNotFound;
+        return false;
+    }
+    if (Unwritable.count(path) || Locked.count(path)) {
+        error = Locked.count(path) ? kSharingViolation : kAccessDenied;
+        return false;
+    }
+    if (FailOverwrites > 0) {
+        --FailOverwrites;
+        SetContents(path, bytes.substr(0, bytes.size() / 2));
+        error = kDiskFull;
+        return false;
+    }
+    SetContents(path, bytes);
+    return true;
+}
+
+bool MemoryFileSystem::Replace(const std::string& target, const std::string& replacement, const std::string& backup,
+                               uint32_t& error)
+{
+    if (!Files.count(target) || !Files.count(replacement)) {
+        error = kFileNotFound;
+        return false;
+    }
+    if (Unwritable.count(target) || Locked.count(target)) {
+        error = Locked.count(target) ? kSharingViolation : kAccessDenied;
+        return false;
+    }
+    if (ReplaceFailure != 0) {
+        // Stopped after the old file went to the backup name, or before anything moved.
+        if (ReplaceFailure == kUnableToMoveReplacement2) Rename(target, backup);
+        error = ReplaceFailure;
+        return false;
+    }
+    Rename(target, backup); // the old file, with its identity, under the backup name
+    Rename(replacement, target);
+    ++Writes[target];
+    return true;
+}
+
+bool MemoryFileSystem::Move(const std::string& from, const std::string& to, bool replaceExisting, uint32_t& error)
+{
+    if (!Files.count(from)) {
+        error = kFileNotFound;
+        return false;
+    }
+    if (FailMoves.count(to) || Unwritable.count(to) || Locked.count(to)) {
+        error = Locked.count(to) ? kSharingViolation : kAccessDenied;
+        return false;
+    }
+    if (FileExists(to) && !replaceExisting) {
+        error = kAlreadyExists;
+        return false;
+    }
+    Rename(from, to);
+    ++Writes[to];
+    return true;
+}
+
+bool MemoryFileSystem::Remove(const std::string& path)
+{
+    Detach(path);
+    return Files.erase(path) > 0;
 }

@@ -54,42 +54,54 @@ std::wstring LongPath(const std::string& path)
     return L"\\\\?\\" + full;
 }
 
-// The file a path names in the end: the target of a link, so that the link stays a link
-// and its target receives the new contents. The path itself when it does not exist yet.
-std::wstring FinalPath(const std::wstring& path)
+// The ANSI form of a wide path, without the long-path prefix; empty when a character has
+// no place in the ANSI code page (the path would name another file).
+std::string AnsiPath(const std::wstring& wide)
 {
-    HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return path;
-    std::wstring final(MAX_PATH, L'\0');
-    DWORD length = GetFinalPathNameByHandleW(file, &final[0], MAX_PATH, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length >= MAX_PATH) {
-        final.assign(length + 1, L'\0');
-        length = GetFinalPathNameByHandleW(file, &final[0], length + 1, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    }
-    CloseHandle(file);
-    if (length == 0 || length >= final.size()) return path;
-    final.resize(length);
-    return final;
+    std::wstring path = wide;
+    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        path = L"\\\\" + path.substr(8);
+    else if (path.compare(0, 4, L"\\\\?\\") == 0)
+        path = path.substr(4);
+    // A UTF-8 code page takes neither the flag nor the question; it loses nothing anyway.
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL lossy = FALSE;
+    int count = WideCharToMultiByte(CP_ACP, flags, path.c_str(), -1, nullptr, 0, nullptr, utf8 ? nullptr : &lossy);
+    if (count <= 0 || lossy) return std::string();
+    std::string ansi(static_cast<size_t>(count), '\0');
+    WideCharToMultiByte(CP_ACP, flags, path.c_str(), -1, &ansi[0], count, nullptr, utf8 ? nullptr : &lossy);
+    ansi.resize(static_cast<size_t>(count) - 1);
+    return lossy ? std::string() : ansi;
 }
 
-// Puts the finished temporary file in the place of the destination. An existing file is
-// replaced by the system's replacement, which keeps the file's attributes and access
-// rights; where the volume has none, by a rename.
-bool SwapIn(const std::wstring& temporary, const std::wstring& target, bool replaceExisting, uint32_t& error)
+bool Failed(uint32_t& error)
 {
-    const bool exists = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
-    if (exists && replaceExisting) {
-        if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
-            return true;
-        error = GetLastError();
-        if (error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION && error != ERROR_CALL_NOT_IMPLEMENTED)
-            return false;
-    }
-    DWORD flags = MOVEFILE_WRITE_THROUGH | (replaceExisting ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (MoveFileExW(temporary.c_str(), target.c_str(), flags)) return true;
     error = GetLastError();
     return false;
+}
+
+// Opened for its attributes only, which a file held open without sharing allows too; a
+// link is followed to its target.
+HANDLE OpenForProperties(const std::wstring& path)
+{
+    return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+FileProperties PropertiesOf(HANDLE file)
+{
+    FileProperties properties;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file, &info)) return properties;
+    properties.Found = true;
+    properties.Size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    properties.Folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    properties.ReadOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    properties.Hidden = (info.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+    properties.System = (info.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
+    properties.Names = info.nNumberOfLinks;
+    return properties;
 }
 
 } // namespace
@@ -97,7 +109,8 @@ bool SwapIn(const std::wstring& temporary, const std::wstring& target, bool repl
 bool Win32FileSystem::LoadFile(const std::string& path, std::string& bytes, uint32_t& error)
 {
     bytes.clear();
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(LongPath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         error = GetLastError();
         return false;
@@ -133,40 +146,6 @@ bool Win32FileSystem::LoadFile(const std::string& path, std::string& bytes, uint
     return true;
 }
 
-bool Win32FileSystem::StoreFile(const std::string& path, const std::string& bytes, bool replaceExisting,
-                                uint32_t& error)
-{
-    const std::wstring target = FinalPath(LongPath(path));
-    if (target.empty()) {
-        error = ERROR_INVALID_NAME;
-        return false;
-    }
-    // Read-only, hidden and system files are not replaced: the system refuses to rewrite
-    // them in place, and a replacement would lose their attributes. Nor is a folder.
-    DWORD attributes = GetFileAttributesW(target.c_str());
-    const DWORD kept =
-        FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kept)) {
-        error = ERROR_ACCESS_DENIED;
-        return false;
-    }
-    // Beside the file itself, so that the swap stays on one volume.
-    const std::wstring temporary = target + L".~blendor";
-    HANDLE file =
-        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    bool ok = file != INVALID_HANDLE_VALUE;
-    if (ok) {
-        ok = WriteAll(file, bytes.data(), bytes.size()) && FlushFileBuffers(file);
-        if (!ok) error = GetLastError();
-        CloseHandle(file);
-    } else {
-        error = GetLastError();
-    }
-    if (ok) ok = SwapIn(temporary, target, replaceExisting, error);
-    if (!ok) DeleteFileW(temporary.c_str());
-    return ok;
-}
-
 std::unique_ptr<OutputFile> Win32FileSystem::CreateOutputFile(const std::string& path)
 {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -176,14 +155,19 @@ std::unique_ptr<OutputFile> Win32FileSystem::CreateOutputFile(const std::string&
 
 bool Win32FileSystem::FileExists(const std::string& path)
 {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(LongPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool Win32FileSystem::HoldsData(const std::string& path)
+FileProperties Win32FileSystem::Inspect(const std::string& path)
 {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
-    return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && (data.nFileSizeLow != 0 || data.nFileSizeHigh != 0);
+    FileProperties properties;
+    const std::wstring wide = LongPath(path);
+    if (wide.empty()) return properties;
+    HANDLE file = OpenForProperties(wide);
+    if (file == INVALID_HANDLE_VALUE) return properties;
+    properties = PropertiesOf(file);
+    CloseHandle(file);
+    return properties;
 }
 
 bool Win32FileSystem::MakeDirectory(const std::string& path)
@@ -208,4 +192,67 @@ bool Win32FileSystem::ListFolder(const std::string& pattern, std::vector<FolderI
     } while (FindNextFileA(search, &found));
     FindClose(search);
     return true;
+}
+
+std::string Win32FileSystem::FinalPath(const std::string& path, FileProperties& properties)
+{
+    properties = FileProperties();
+    const std::wstring wide = LongPath(path);
+    if (wide.empty()) return std::string();
+    HANDLE file = OpenForProperties(wide);
+    if (file == INVALID_HANDLE_VALUE) return AnsiPath(wide);
+    properties = PropertiesOf(file);
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(file, &final[0], MAX_PATH, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length >= MAX_PATH) {
+        final.assign(length + 1, L'\0');
+        length = GetFinalPathNameByHandleW(file, &final[0], length + 1, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    }
+    CloseHandle(file);
+    if (length == 0 || length >= final.size()) return std::string();
+    final.resize(length);
+    return AnsiPath(final);
+}
+
+bool Win32FileSystem::WriteNew(const std::string& path, const std::string& bytes, uint32_t& error)
+{
+    HANDLE file =
+        CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return Failed(error);
+    const bool ok = WriteAll(file, bytes.data(), bytes.size()) && FlushFileBuffers(file);
+    if (!ok) error = GetLastError();
+    CloseHandle(file);
+    return ok;
+}
+
+bool Win32FileSystem::Overwrite(const std::string& path, const std::string& bytes, uint32_t& error)
+{
+    HANDLE file = CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return Failed(error);
+    // Written over, then cut: the file is never shorter than its new contents meanwhile.
+    const bool ok = WriteAll(file, bytes.data(), bytes.size()) && SetEndOfFile(file) && FlushFileBuffers(file);
+    if (!ok) error = GetLastError();
+    CloseHandle(file);
+    return ok;
+}
+
+bool Win32FileSystem::Replace(const std::string& target, const std::string& replacement, const std::string& backup,
+                              uint32_t& error)
+{
+    if (ReplaceFileW(LongPath(target).c_str(), LongPath(replacement).c_str(), LongPath(backup).c_str(),
+                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+        return true;
+    return Failed(error);
+}
+
+bool Win32FileSystem::Move(const std::string& from, const std::string& to, bool replaceExisting, uint32_t& error)
+{
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replaceExisting ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (MoveFileExW(LongPath(from).c_str(), LongPath(to).c_str(), flags)) return true;
+    return Failed(error);
+}
+
+bool Win32FileSystem::Remove(const std::string& path)
+{
+    return DeleteFileW(LongPath(path).c_str()) != 0;
 }

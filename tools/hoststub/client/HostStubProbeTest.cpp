@@ -18,31 +18,33 @@ TEST(HostStubProbe, PassesArgumentsAndResultsThrough)
     ASSERT_TRUE(host.Start()) << host.Error();
     // A Linux path works too: the stand-in converts it for LoadLibraryA.
     ExpectAnswers(host, {
-        {"load " + HostStubProcess::ProbeDriverPath(), {"load ok"}},
-        {"load " + HostStubProcess::ProbeDriverPath(), {"error driver already loaded"}},
-        {"init COM1:9600", {"BrlInit 2147483657"}}, // 0x80000000 + 9: unsigned, port text intact
-        {"init-null", {"BrlInit 0"}},
-        {"display 01 02 03", {"BrlDisplay 6"}},
-        // The probe reads `count` cells: the stand-in's buffer covers them, zero-filled.
-        {"display-count 40 05", {"BrlDisplay 5"}},
-        {"display-count -5 01", {"BrlDisplay -5"}},
-        {"display-null 24", {"BrlDisplay -1000000"}},
-        {"text \xE2\xA0\x81\xE2\xA0\x83 \xE2\xA3\xBF", {"BrlDisplay 259"}}, // 01 + 03 + 00 + FF
-        {"text " + HostStubProcess::TranslateToBraille("ab").value_or("?"), {"BrlDisplay 4"}},
-        {"status 10 20", {"BrlDisplayStatus 48"}},
-        {"status-count 3", {"BrlDisplayStatus 0"}},
-        {"status-null 0", {"BrlDisplayStatus -1000000"}},
-        {"clear", {"BrlClear 11"}},
-        {"sleep -3", {"BrlSleep 997"}},
-        {"timer", {"JFWKEYFUNC 0x800000BB 1", "BrlTimer"}},
-        // Two inits left two windows: the newest (generation 2) gets the event.
-        {"power 7", {"power 7 2007"}},
-        {"keycount", {"keycount 1"}},
-        {"terminate", {"BrlTerminate 13"}},
-        {"power 0", {"power 0 nowindow"}},
-        {"unload", {"unload ok"}},
-        {"clear", {"error no driver loaded"}},
-    });
+                            {"load " + HostStubProcess::ProbeDriverPath(), {"load ok"}},
+                            {"load " + HostStubProcess::ProbeDriverPath(), {"error driver already loaded"}},
+                            {"init COM1:9600", {"BrlInit 2147483657"}}, // 0x80000000 + 9: unsigned, port text intact
+                            {"init-null", {"BrlInit 0"}},
+                            {"display 01 02 03", {"BrlDisplay 6"}},
+                            // The probe reads `count` cells: the stand-in's buffer covers them, zero-filled.
+                            {"display-count 40 05", {"BrlDisplay 5"}},
+                            {"display-count -5 01", {"BrlDisplay -5"}},
+                            {"display-null 24", {"BrlDisplay -1000000"}},
+                            {"text \xE2\xA0\x81\xE2\xA0\x83 \xE2\xA3\xBF", {"BrlDisplay 259"}}, // 01 + 03 + 00 + FF
+                            {"text " + HostStubProcess::TranslateToBraille("ab").value_or("?"), {"BrlDisplay 4"}},
+                            {"text 13 11 07", {"BrlDisplay 43"}}, // hex bytes where braille cannot be typed
+                            {"status 10 20", {"BrlDisplayStatus 48"}},
+                            {"status \xE2\xA0\x81\xE2\xA0\x83", {"BrlDisplayStatus 4"}},
+                            {"status-count 3", {"BrlDisplayStatus 0"}},
+                            {"status-null 0", {"BrlDisplayStatus -1000000"}},
+                            {"clear", {"BrlClear 11"}},
+                            {"sleep -3", {"BrlSleep 997"}},
+                            {"timer", {"JFWKEYFUNC 0x800000BB 1", "BrlTimer"}},
+                            // Two inits left two windows: the newest (generation 2) gets the event.
+                            {"power 7", {"power 7 2007"}},
+                            {"keycount", {"keycount 1"}},
+                            {"terminate", {"BrlTerminate 13"}},
+                            {"power 0", {"power 0 nowindow"}},
+                            {"unload", {"unload ok"}},
+                            {"clear", {"error no driver loaded"}},
+                        });
     EXPECT_EQ(host.Close(), 0);
     EXPECT_TRUE(host.Collected().empty());
 }

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -42,6 +44,33 @@ TEST(HostStubSmoke, AnswersEveryCommandWithoutADriver)
     ASSERT_TRUE(host.Sync());
     EXPECT_TRUE(host.Collected().empty()) << "unexpected line: " << host.Collected().front();
     EXPECT_EQ(host.Close(), 0);
+}
+
+// Someone trying a driver by hand finds the commands in the program itself.
+TEST(HostStubSmoke, HelpListsTheCommandsAndTheUsageNamesIt)
+{
+    HostStubProcess host;
+    ASSERT_TRUE(host.Start()) << host.Error();
+    host.Send("help");
+    EXPECT_EQ(host.ReadLine().value_or(""),
+              "commands, one a line; each answers with a line, keys come as JFWKEYFUNC lines:");
+    std::vector<std::string> listed;
+    for (std::optional<std::string> line; (line = host.ReadLine()) && line->rfind("  ", 0) == 0;) {
+        listed.push_back(line->substr(2, line->find(' ', 2) - 2));
+        if (listed.back() == "timer-cost") break; // the last
+    }
+    for (const char* command :
+         {"init", "text", "display", "status", "sleep", "timer-every", "wait", "terminate", "quit"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), command), listed.end()) << command;
+    EXPECT_EQ(host.Close(), 0);
+
+    HostStubProcess usage;
+    ASSERT_TRUE(usage.Start({"--help"})) << usage.Error();
+    std::string text;
+    while (std::optional<std::string> line = usage.ReadLine()) text += *line + "\n";
+    EXPECT_NE(text.find("Type help for the commands."), std::string::npos) << text;
+    EXPECT_EQ(text.find("README"), std::string::npos) << text;
+    EXPECT_EQ(usage.Close(), 0);
 }
 
 TEST(HostStubSmoke, RunsAScriptAndExitsAtItsEnd)

@@ -1,10 +1,5 @@
 // kmpcheck: loads a key-definition file exactly as the drivers do and reports every problem
-// with its line, and, if asked, writes the key-map listing.
-//
-//   kmpcheck FILE.kmp [--listing [OUT]]
-//
-// The listing goes to OUT, or to standard output (UTF-16 bytes, as the driver writes it).
-// Exit code: 0 clean, 1 warnings, 2 errors.
+// with its line, and, if asked, writes the key-map listing. See CheckCommandLine::Usage.
 #include <windows.h>
 
 #include <fcntl.h>
@@ -17,70 +12,157 @@
 #include <string>
 
 #include "CBralInputKeys.h"
+#include "CheckCommandLine.h"
 #include "CheckReport.h"
+#include "KeyFileCheck.h"
+#include "KeyFileText.h"
 #include "KeyMapListing.h"
+#include "ModelTable.h"
 #include "ProfileDefinitionFile.h"
 #include "Win32KeyboardSystem.h"
 
 namespace {
-int Usage()
+
+std::string Count(std::size_t n, const char* one, const char* many)
 {
-    std::cerr << "usage: kmpcheck FILE.kmp [--listing [OUT]]\n";
-    return 2;
+    return std::to_string(n) + " " + (n == 1 ? one : many);
 }
+
+int UsageError(const std::string& message)
+{
+    std::cerr << "kmpcheck: " << message << "\n" << CheckCommandLine::Usage();
+    return CheckCommandLine::kUsage;
 }
+
+std::string FullPath(const std::string& path)
+{
+    char full[MAX_PATH];
+    DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    return length == 0 || length >= MAX_PATH ? std::string() : std::string(full);
+}
+
+// True when both names reach one file (also through another spelling or a link).
+bool SameFile(const std::string& a, const std::string& b)
+{
+    if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_EQUAL) return true;
+    BY_HANDLE_FILE_INFORMATION info[2];
+    const std::string* names[] = {&a, &b};
+    for (int i = 0; i < 2; ++i) {
+        HANDLE file = CreateFileA(names[i]->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        BOOL ok = GetFileInformationByHandle(file, &info[i]);
+        CloseHandle(file);
+        if (!ok) return false;
+    }
+    return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
+           info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
+
+// The layout to check with: the one of this thread, or the one asked for, loaded for the
+// check and let go again if nobody had it loaded.
+class CheckLayout {
+public:
+    explicit CheckLayout(const CheckCommandLine& line)
+    {
+        if (!line.layoutGiven) {
+            layout = reinterpret_cast<uintptr_t>(GetKeyboardLayout(0));
+            return;
+        }
+        HKL before[64];
+        int count = GetKeyboardLayoutList(64, before);
+        HKL loaded = LoadKeyboardLayoutA(line.layoutId.c_str(), KLF_NOTELLSHELL);
+        if (!loaded) return;
+        bool known = false;
+        for (int i = 0; i < count; ++i) known |= before[i] == loaded;
+        if (!known) unload = loaded;
+        // A system without that layout gives another one (Wine has only the US layout): the
+        // language asked for still picks the table.
+        const uintptr_t handle = reinterpret_cast<uintptr_t>(loaded);
+        layout =
+            (handle & 0xFFFF) == line.language ? handle : (static_cast<uintptr_t>(line.language) << 16 | line.language);
+    }
+    ~CheckLayout()
+    {
+        if (unload) UnloadKeyboardLayout(unload);
+    }
+    CheckLayout(const CheckLayout&) = delete;
+    CheckLayout& operator=(const CheckLayout&) = delete;
+
+    uintptr_t layout = 0; // 0 when the layout could not be loaded
+
+private:
+    HKL unload = nullptr;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) return Usage();
-    std::string input = argv[1];
-    bool listing = false;
-    std::string listingFile;
-    for (int i = 2; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--listing" && !listing) {
-            listing = true;
-            if (i + 1 < argc) listingFile = argv[++i];
-        } else {
-            return Usage();
-        }
+    const CheckCommandLine line = CheckCommandLine::Parse(argc, argv);
+    if (line.help) {
+        std::cout << CheckCommandLine::Usage();
+        return CheckCommandLine::kClean;
     }
+    if (!line.error.empty()) return UsageError(line.error);
     // The profile functions look for a bare name in the Windows folder.
-    char full[MAX_PATH];
-    DWORD length = GetFullPathNameA(input.c_str(), MAX_PATH, full, nullptr);
-    if (length == 0 || length >= MAX_PATH) {
-        std::cout << input << ": error: path too long\n";
-        return 2;
-    }
-    std::ifstream in(full, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
+    const std::string full = FullPath(line.file);
+    if (full.empty()) return UsageError(line.file + ": path too long");
+    if (line.listing && !line.listingFile.empty() && SameFile(FullPath(line.listingFile), full))
+        return UsageError("the listing would overwrite the key-definition file " + line.file);
+    const CheckLayout layout(line);
+    if (!layout.layout) return UsageError("keyboard layout " + line.layoutId + " cannot be loaded");
+    // With the listing alone on standard output, everything else goes to standard error.
+    std::ostream& out = line.listing && line.listingFile.empty() ? std::cerr : std::cout;
 
-    CheckReport report(std::cout, input, text.str());
-    ProfileDefinitionFile file{std::string(full)};
+    std::ifstream in(full, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const KeyFileText text(bytes.str());
+    ProfileDefinitionFile file{full};
+    CheckReport report(line.file, text, [&](const std::string& section) { return file.ReadSection(section.c_str()); });
+    report.SetUnicodeFallback(file.ReadInt("Main", "UnicodeFallback", 0) != 0);
     Win32KeyboardSystem keyboard;
     CBralInputKeys keys;
     CBralInputKeys::LoadContext context;
-    context.keyboardLayout = reinterpret_cast<uintptr_t>(GetKeyboardLayout(0));
+    context.keyboardLayout = layout.layout;
     context.isNtPlatform = Win32KeyboardSystem::IsNtPlatform();
     if (!keys.LoadKeyDefinitions(file, keyboard, report, context)) {
-        report.FileError("file not found");
+        report.Error(0, "", "file not found");
+        report.Print(out);
         return report.ExitCode();
     }
-    std::cout << input << ": language table \"" << keys.TableName() << "\", " << keys.ChordTable().size()
-              << " chords, " << report.Errors() << " errors, " << report.Warnings() << " warnings\n";
-    if (listing) {
-        std::string bytes = KeyMapListing::Build(keys, file.LocalTime());
-        if (listingFile.empty()) {
-            std::cout.flush();
+    // The driver it is for: named, or the file's own name if that is a driver's.
+    std::string model = line.model;
+    if (model.empty()) {
+        std::size_t name = full.find_last_of("\\/:") + 1;
+        std::size_t dot = full.find_last_of('.');
+        model = full.substr(name, dot == std::string::npos || dot < name ? std::string::npos : dot - name);
+    }
+    const ModelInfo* row = nullptr;
+    for (const ModelInfo& m : kModels)
+        if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, m.name, -1, model.c_str(), -1) == CSTR_EQUAL) row = &m;
+    KeyFileCheck(text, file, keys, report, row).Run();
+
+    report.Print(out);
+    char layoutText[8];
+    std::snprintf(layoutText, sizeof layoutText, "%04X", static_cast<unsigned>(layout.layout & 0xFFFF));
+    out << line.file << ": layout " << layoutText << ", language table \"" << keys.TableName() << "\", "
+        << Count(keys.ChordTable().size(), "chord", "chords") << ", " << Count(report.Errors(), "error", "errors")
+        << ", " << Count(report.Warnings(), "warning", "warnings") << "\n";
+    out.flush();
+    if (line.listing) {
+        std::string listing = KeyMapListing::Build(keys, file.LocalTime());
+        if (line.listingFile.empty()) {
             _setmode(_fileno(stdout), _O_BINARY);
-            std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+            std::fwrite(listing.data(), 1, listing.size(), stdout);
             std::fflush(stdout);
         } else {
-            std::ofstream out(listingFile, std::ios::binary);
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            if (!out) {
-                report.FileError("cannot write " + listingFile);
+            std::ofstream listingOut(line.listingFile, std::ios::binary);
+            listingOut.write(listing.data(), static_cast<std::streamsize>(listing.size()));
+            if (!listingOut) {
+                std::cerr << "kmpcheck: cannot write " << line.listingFile << "\n";
+                return CheckCommandLine::kErrors;
             }
         }
     }

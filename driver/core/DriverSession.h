@@ -1,0 +1,134 @@
+#pragma once
+// One driver's life from BrlInit to BrlTerminate, the same on every platform: the cell image
+// and what reached the display, the device and when it is (re)opened, counting failed sends
+// and reads and the reconnect, the watchdog's work, sleep and power events for every
+// generation, and the hand-over of key callbacks and keystrokes to the host once the driver
+// lock is given up. The platform (locks, clock, threads, window, ports, keyboard) is an
+// interface; what a generation does differently is its policy, chosen from the model's row.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "CBrailleDriver.h"
+#include "DriverPlatform.h"
+#include "GenerationPolicy.h"
+#include "LogDefinitionReport.h"
+#include "ModelTable.h"
+#include "WindowEvents.h"
+
+class DriverSession : public CBrailleDriver, public WindowEvents {
+public:
+    static constexpr int kMaxTimeoutCount = 5;
+    static constexpr uint32_t kReopenIntervalMs = 1000;
+    static constexpr uint32_t kResumeDelayMs = 200;
+    // A port that cannot be reopened is logged at the first failure, then at most this often.
+    static constexpr uint32_t kOpenFailureReportMs = 60000;
+
+    DriverSession(DriverPlatform& platform, const ModelInfo& model);
+    ~DriverSession() override;
+
+    // The host's calls, as the exports receive them. Each holds the driver lock; key callbacks
+    // and keystrokes it makes are handed over once the lock is given up.
+    uint32_t BrlInit(const char* portText, JFWKEYFUNC keyFunc);
+    int BrlTerminate();
+    int BrlDisplay(const unsigned char* cells, int32_t count);
+    int BrlDisplayStatus(const unsigned char* cells, int32_t count);
+    int BrlClear();
+    int BrlRefresh();
+    int BrlSleep(int32_t goToSleep);
+    void BrlTimer();
+
+    // The hidden window's messages, on the thread that called BrlInit.
+    long OnPowerBroadcast(unsigned event) override;
+    void OnPortData(const unsigned char* bytes, unsigned count) override;
+
+    // The watchdog, on the platform's worker thread: reopens a lost port once a second until
+    // it is open again or the worker is stopped.
+    void RunWatchdog();
+
+    // Keystrokes typed on the braille keyboard: injected once the lock is given up, all batches
+    // of the driver in the order they were made.
+    void QueueKeys(std::vector<KeyRecord> records);
+
+    const GenerationPolicy& Policy() const { return *policy; }
+    bool IsReconnecting() const { return reconnecting != 0; }
+    bool IsSleeping() const { return sleeping != 0; }
+
+    // The slots of the driver object.
+    int Init(const char* portText, JFWKEYFUNC keyFunc) override;
+    int InitDevice(const char* portText) override;
+    void Terminate() override;
+    int SetupDevice(int timeoutMs) override;
+    int Refresh() override;
+    int RefreshStatus() override;
+    int Sleep(int goToSleep) override;
+    void Timer() override;
+    void ProcessByte(unsigned char byte) override;
+
+    void CloseDevice(bool keepImage = false);
+    void FlushInput();
+    void ResetInput();
+    void StartReconnect();
+    void FreeWindow();
+    // The send path: a failed frame send (or, where the generation counts them, a failed read)
+    // counts towards the reconnect; a written frame starts the count afresh.
+    void CountSend(bool written);
+
+protected:
+    void CallKeyFunc(uint32_t code, uint32_t routing) override;
+
+private:
+    class HostCall;
+    class WorkerCall;
+    // The system's keyboard for the braille keyboard, with its keystrokes queued here.
+    class QueuedKeyboard : public KeyboardSystem {
+    public:
+        explicit QueuedKeyboard(DriverSession& session) : session(session) {}
+        uint16_t ScanCharacter(uint16_t character, uintptr_t layout, bool isNt) override;
+        std::string ToAnsi(uint16_t character) override;
+        std::u16string FromAnsi(const std::string& text) override;
+        int SendKeys(const std::vector<KeyRecord>& records) override;
+
+    private:
+        DriverSession& session;
+    };
+    // A key callback, or the turn of a keystroke batch (kept in keyBatches).
+    struct Delivery {
+        bool keys = false;
+        uint32_t code = 0, routing = 0;
+    };
+
+    // quiet: without the log lines of the attempt.
+    std::unique_ptr<CBrailleDevice> OpenDevice(const char* portText, bool quiet = false);
+    void InstallDevice(std::unique_ptr<CBrailleDevice> opened);
+    // The port is open again: false when showing the image lost it once more.
+    bool EndReconnect();
+    void EndCall();
+    // Injects the queued keystroke batches in order, unless another thread is at it already
+    // (it takes these too). worker: the lock is taken as the worker takes it.
+    void InjectQueuedKeys(bool worker);
+    void PowerDown(const char* line);
+    void PowerUp(const char* line);
+    // After a kept device has reopened its port: keys start afresh, and a port that did not
+    // open goes to the watchdog.
+    void AfterReopen();
+
+    DriverPlatform& platform;
+    const ModelInfo& model;
+    std::unique_ptr<GenerationPolicy> policy;
+    QueuedKeyboard keyboard;
+    LogDefinitionReport definitionReport;
+
+    std::atomic<int> powerState{0};
+    std::atomic<int> timeoutCount{0};
+    std::atomic<int> reconnecting{0};
+    bool terminating = false;
+    bool inSession = false;  // from BrlInit to BrlTerminate
+    int callDepth = 0;
+    std::vector<Delivery> pending;                       // of the host call in progress
+    std::deque<std::vector<KeyRecord>> keyBatches;       // made and not yet injected
+    std::atomic<bool> injecting{false};
+};

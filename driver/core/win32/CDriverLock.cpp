@@ -1,7 +1,0 @@
-#include "CDriverLock.h"
-
-CDriverLock& CDriverLock::Instance()
-{
-    static CDriverLock lock;
-    return lock;
-}

@@ -1,0 +1,134 @@
+#include "CPeltoModularDevice.h"
+
+#include "CBrailleDriver.h"
+#include "DriverLog.h"
+#include "ModuleTypes.h"
+
+CPeltoModularDevice::CPeltoModularDevice(CBrailleDriver& driver, std::unique_ptr<SerialPort> port,
+                                         PortOpener& opener, const PortOptions& options)
+    : CPeltoProKeyDevice(driver), port(std::move(port)), opener(opener), options(options)
+{
+}
+
+CPeltoModularDevice::~CPeltoModularDevice() { RemoveAllModules(); }
+
+void CPeltoModularDevice::InitProtocol()
+{
+    const int failures = writeFailures;
+    CPeltoProDevice::InitProtocol();
+    Asked(writeFailures == failures);
+    queryWait = kFirstQueryWaitMs;
+}
+
+void CPeltoModularDevice::Asked(bool written)
+{
+    // Module information counts as the answer only once the query has gone out: a module that
+    // announces itself meanwhile does not speak for the others. The wait begins at the next timer.
+    queryWritten = written;
+    answered = false;
+    queryTimed = false;
+}
+
+void CPeltoModularDevice::OnModulesChanged()
+{
+    modulesChanged = true;
+    if (queryWritten) answered = true;
+}
+
+int CPeltoModularDevice::WriteBlock(const unsigned char* bytes, int length)
+{
+    // A port closed for sleep or power-down takes nothing and loses nothing.
+    if (!port || port->Write(bytes, length)) return 1;
+    ++writeFailures;
+    return 0;
+}
+
+int CPeltoModularDevice::SendBuffer(const unsigned char* image, unsigned textCount, unsigned statusCount)
+{
+    // Without a module with cells nothing is sent: asking the display for its modules from
+    // here made it announce them, which asked for the image, which asked again, without end.
+    const unsigned imageSize = CBrailleDriver::kImageSize;
+    if (textCount != 0) DistributeCells(image + statusCount, static_cast<int>(imageSize - statusCount), 0, 0, 0);
+    if (statusCount != 0) DistributeCells(image, static_cast<int>(statusCount), ModuleTypeIds::kStatus4, 0, 0);
+    const bool written = writeFailures == 0;
+    writeFailures = 0;
+    return written ? 1 : 0;
+}
+
+bool CPeltoModularDevice::Poll(uint32_t nowMs)
+{
+    if (port && !answered) {
+        if (!queryTimed) {
+            queryTimed = true;
+            queriedAt = nowMs;
+        } else if (nowMs - queriedAt >= queryWait) {
+            // The display missed the query, or was not there yet: ask again, less often each time.
+            const int failures = writeFailures;
+            QueryStatus();
+            Asked(writeFailures == failures);
+            queryTimed = true;
+            queriedAt = nowMs;
+            queryWait = queryWait * 2 < kLongestQueryWaitMs ? queryWait * 2 : kLongestQueryWaitMs;
+        }
+    }
+    bool changed = modulesChanged;
+    modulesChanged = false;
+    return changed;
+}
+
+void CPeltoModularDevice::PowerDown(const char* line)
+{
+    if (LogMode) LogMessage("%s", line);
+    RemoveAllModules();
+    port.reset();
+}
+
+void CPeltoModularDevice::PowerUp(const char* line, const char* portText)
+{
+    if (LogMode) LogMessage("%s", line);
+    port = opener.OpenPort(portText, options);
+    if (LogMode) LogMessage("Init PP Device (Query Status)");
+    InitProtocol();
+}
+
+int CPeltoModularDevice::PpDeviceSetPowerState(int state, const char* portText)
+{
+    if (LogMode) LogMessage("CPeltoSerialDevice::PpDeviceSetPowerState %u", static_cast<unsigned>(state));
+    if (state == powerState) return 1;
+    powerState = state;
+    if (sleepState != 0) return 1;
+    if (state == 1)
+        PowerDown("CPeltoSerialDevice::PpDeviceSetPowerState : terminating Device");
+    else if (state == 0)
+        PowerUp("CPeltoSerialDevice::PpDeviceSetPowerState  : initializing device", portText);
+    return 1;
+}
+
+int CPeltoModularDevice::PpDeviceSleep(int state, const char* portText)
+{
+    if (state == sleepState) return 1;
+    sleepState = state;
+    if (powerState != 0) return 1;
+    if (state == 1)
+        PowerDown("CPeltoSerialDevice::PpDeviceSleep : terminating Device");
+    else if (state == 0)
+        PowerUp("CPeltoSerialDevice::PpDeviceSleep : initializing device", portText);
+    return 1;
+}
+
+bool CPeltoModularDevice::PortDown(PowerCause cause)
+{
+    if (cause == PowerCause::Sleep)
+        PpDeviceSleep(1, nullptr);
+    else
+        PpDeviceSetPowerState(1, nullptr);
+    return true;
+}
+
+void CPeltoModularDevice::PortUp(PowerCause cause, const char* portText)
+{
+    if (cause == PowerCause::Sleep)
+        PpDeviceSleep(0, portText);
+    else
+        PpDeviceSetPowerState(0, portText);
+}

@@ -1,0 +1,211 @@
+#include "IniModel.h"
+
+#include <functional>
+#include <tuple>
+
+namespace model {
+
+std::string Fold(const std::string& text)
+{
+    std::string folded;
+    folded.reserve(text.size());
+    for (unsigned char c : text) folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return folded;
+}
+
+bool Entry::operator<(const Entry& o) const
+{
+    return std::tie(Section, Key, Value, Equals) < std::tie(o.Section, o.Key, o.Value, o.Equals);
+}
+
+std::string Entry::Slot() const
+{
+    return Fold(Section) + '\n' + Fold(Key);
+}
+
+std::vector<std::string> Lines(const std::string& bytes, bool* mark)
+{
+    std::string text = bytes.substr(0, bytes.find('\0'));
+    const bool hasMark = text.size() >= 3 && text[0] == '\xEF' && text[1] == '\xBB' && text[2] == '\xBF';
+    if (mark) *mark = hasMark;
+    if (hasMark) text.erase(0, 3);
+    std::vector<std::string> lines;
+    std::string current;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            if (!current.empty()) lines.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) lines.push_back(current);
+    return lines;
+}
+
+bool Header(const std::string& line, std::string& name)
+{
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] != '[') return false;
+    const size_t close = line.find(']', first + 1);
+    if (close == std::string::npos) return false;
+    name = line.substr(first + 1, close - first - 1);
+    return true;
+}
+
+IniFile ReadIni(const std::string& bytes)
+{
+    IniFile file;
+    std::string section;
+    std::string name;
+    for (const std::string& line : Lines(bytes, &file.Mark)) {
+        if (Header(line, name)) {
+            section = name;
+            continue;
+        }
+        Entry entry;
+        entry.Section = section;
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            entry.Key = line;
+        } else {
+            entry.Equals = true;
+            entry.Key = line.substr(0, equals);
+            while (!entry.Key.empty() && entry.Key.back() == ' ') entry.Key.pop_back();
+            const size_t value = line.find_first_not_of(" \t", equals + 1);
+            if (value != std::string::npos) entry.Value = line.substr(value);
+        }
+        file.Entries.push_back(entry);
+    }
+    return file;
+}
+
+const Flag kFlags[26] = {
+    {"NoFocusRect", 0x1},       {"PopupMenuWindow", 0x2},    {"ComboLBoxWindow", 0x4},      {"TransparentWindow", 0x8},
+    {"ButtonWindow", 0x10},     {"AlwaysOnTopWindow", 0x20}, {"WatchWindow2", 0x40},        {"ComboBoxWindow", 0x80},
+    {"EditWindow", 0x100},      {"NoText", 0x200},           {"NoGraphic", 0x400},          {"NoSpace", 0x800},
+    {"NoSpaceLine", 0x1000},    {"MoveCursor", 0x2000},      {"StatusBar", 0x4000},         {"ToolBar", 0x1800},
+    {"NoSpreadSheet", 0x8000},  {"ToolTipWindow", 0x10000},  {"TabControlWindow", 0x20000}, {"NoUBGraphic", 0x40000},
+    {"OfficeMenuBar", 0x80000}, {"WatchWindow", 0x100000},   {"OnlyActiveOnTop", 0x200000}, {"SysHeader", 0x400000},
+    {"NoCaret", 0x800000},      {"RemoveSpace", 0x1000000},
+};
+
+namespace {
+
+// Digits after blanks, as a number of any size (capped), or false without a digit.
+bool Number(const std::string& text, uint64_t& number)
+{
+    size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos || text[i] < '0' || text[i] > '9') return false;
+    number = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        if (number < (uint64_t(1) << 40)) number = number * 10 + static_cast<uint64_t>(text[i] - '0');
+    return true;
+}
+
+// Parts of a value split at commas, a run of them counting as one.
+std::vector<std::string> Parts(const std::string& value, size_t most)
+{
+    std::vector<std::string> parts;
+    size_t at = 0;
+    while (parts.size() < most) {
+        at = value.find_first_not_of(',', at);
+        if (at == std::string::npos) break;
+        size_t end = parts.size() + 1 == most ? value.size() : value.find(',', at);
+        if (end == std::string::npos) end = value.size();
+        parts.push_back(value.substr(at, end - at));
+        at = end;
+    }
+    return parts;
+}
+
+// Every "key=value" line of the named section (letter case folded), its text from ';' on cut.
+void ForEachSetting(const std::vector<std::string>& lines, const std::string& sectionName,
+                    const std::function<void(const std::string& key, const std::string& value)>& visit)
+{
+    std::string section;
+    std::string name;
+    for (const std::string& line : lines) {
+        if (Header(line, name)) {
+            section = Fold(name);
+            continue;
+        }
+        if (section != sectionName) continue;
+        const std::string text = line.substr(0, line.find(';'));
+        const size_t equals = text.find('=');
+        if (equals != std::string::npos) visit(text.substr(0, equals), text.substr(equals + 1));
+    }
+}
+
+} // namespace
+
+std::string ClassLine::Folded() const
+{
+    return Fold(Texts[0]) + '\n' + Fold(Texts[1]) + '\n' + Fold(Texts[2]);
+}
+
+ClassFile ReadClassTable(const std::string& bytes)
+{
+    ClassFile file;
+    std::string section;
+    std::string name;
+    bool inSection = false;
+    const std::vector<std::string> lines = Lines(bytes, &file.Mark);
+    for (const std::string& line : lines) {
+        if (Header(line, name)) {
+            section = Fold(name);
+            inSection = true;
+            if (section == "classid") file.ClassIdSection = true;
+            continue;
+        }
+        if (!inSection || section != "classid") continue;
+        const size_t equals = line.find('=');
+        ClassLine entry;
+        if (equals == std::string::npos || !Number(line.substr(0, equals), entry.Id)) continue;
+        const size_t start = line.find_first_not_of(" \t", equals + 1);
+        const std::vector<std::string> parts =
+            Parts(start == std::string::npos ? std::string() : line.substr(start), 3);
+        if (parts.empty()) continue;
+        for (size_t i = 0; i < parts.size(); ++i) entry.Texts[i] = parts[i];
+        file.Classes.push_back(entry);
+    }
+    ForEachSetting(lines, "classinfo", [&](std::string flagName, const std::string& list) {
+        while (!flagName.empty() && flagName.back() == ' ') flagName.pop_back();
+        const Flag* flag = nullptr;
+        for (const Flag& f : kFlags)
+            if (Fold(f.Name) == Fold(flagName)) flag = &f;
+        if (!flag) return;
+        size_t at = 0;
+        while (at <= list.size()) {
+            size_t comma = list.find(',', at);
+            if (comma == std::string::npos) comma = list.size();
+            uint64_t id = 0;
+            if (Number(list.substr(at, comma - at), id)) file.Flags[id] |= flag->Value;
+            at = comma + 1;
+        }
+    });
+    return file;
+}
+
+std::vector<IndexEntry> ReadIndex(const std::string& bytes)
+{
+    std::vector<IndexEntry> entries;
+    ForEachSetting(Lines(bytes), "classid", [&](const std::string& key, std::string value) {
+        IndexEntry entry;
+        entry.Key = key;
+        if (!Number(entry.Key, entry.Id)) entry.Id = 0;
+        const size_t first = value.find_first_not_of(" \t");
+        const size_t last = value.find_last_not_of(" \t");
+        value = first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
+        const std::vector<std::string> parts = Parts(value, 2);
+        if (!parts.empty()) entry.First = parts[0];
+        if (parts.size() > 1) {
+            entry.Second = parts[1].substr(0, parts[1].find(','));
+            entry.HasSecond = true;
+        }
+        entries.push_back(entry);
+    });
+    return entries;
+}
+
+} // namespace model
