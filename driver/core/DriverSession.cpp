@@ -490,8 +490,13 @@ void DriverSession::Timer()
         ProcessByte(buffer[i]);
         if (device) device->ProcessByte(buffer[i]);
     }
+    if (!device || sleeping) return;
+    const CBrailleDevice::PollResult poll = device->Poll(platform.Ticks());
+    // A port that takes no writes but reads as empty (its far end gone) shows only here while
+    // the display has no module to send the image to.
+    if (poll.writeFailed && !reconnecting) CountSend(false);
     // Modules that came since the last image was sent show it now.
-    if (device && !sleeping && device->Poll(platform.Ticks())) Refresh();
+    if (device && poll.showImage) Refresh();
 }
 
 void DriverSession::ProcessByte(unsigned char byte)

@@ -55,8 +55,9 @@ int CPeltoModularDevice::SendBuffer(const unsigned char* image, unsigned textCou
     return written ? 1 : 0;
 }
 
-bool CPeltoModularDevice::Poll(uint32_t nowMs)
+CBrailleDevice::PollResult CPeltoModularDevice::Poll(uint32_t nowMs)
 {
+    PollResult result;
     if (port && !answered) {
         if (!queryTimed) {
             queryTimed = true;
@@ -65,15 +66,25 @@ bool CPeltoModularDevice::Poll(uint32_t nowMs)
             // The display missed the query, or was not there yet: ask again, less often each time.
             const int failures = writeFailures;
             QueryStatus();
-            Asked(writeFailures == failures);
+            const bool written = writeFailures == failures;
+            // Counted by the caller now, not once more with the next image.
+            writeFailures = failures;
+            Asked(written);
             queryTimed = true;
             queriedAt = nowMs;
-            queryWait = queryWait * 2 < kLongestQueryWaitMs ? queryWait * 2 : kLongestQueryWaitMs;
+            if (written) {
+                queryWait = queryWait * 2 < kLongestQueryWaitMs ? queryWait * 2 : kLongestQueryWaitMs;
+            } else {
+                // A line that takes no writes is not a display that missed the question: each
+                // timer tries again, so that the failures close the port as failed sends do.
+                queriedAt = nowMs - queryWait;
+                result.writeFailed = true;
+            }
         }
     }
-    bool changed = modulesChanged;
+    result.showImage = modulesChanged;
     modulesChanged = false;
-    return changed;
+    return result;
 }
 
 void CPeltoModularDevice::PowerDown(const char* line)

@@ -40,9 +40,10 @@ public:
     void PortUp(PowerCause cause, const char* portText) override;
     bool IsAwake() const override { return sleepState == 0 && powerState == 0; }
     bool IsOpen() const override { return port != nullptr; }
-    // Asks again while the display has not answered the query, waiting longer each time, and
-    // answers true once modules came or went since the last call.
-    bool Poll(uint32_t nowMs) override;
+    // Asks again while the display has not answered the query, waiting longer each time while
+    // the query goes out and at the next timer while it cannot be written; asks for the image
+    // once modules came or went since the last call.
+    PollResult Poll(uint32_t nowMs) override;
 
     int PpDeviceSetPowerState(int state, const char* portText);
     int PpDeviceSleep(int state, const char* portText);

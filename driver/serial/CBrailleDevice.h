@@ -35,6 +35,11 @@ public:
     // Whether the port should be open (neither asleep nor powered down) and whether it is.
     virtual bool IsAwake() const { return true; }
     virtual bool IsOpen() const { return true; }
-    // Called at every timer: true when the display asks to be shown the image again.
-    virtual bool Poll(uint32_t /*nowMs*/) { return false; }
+    // What a timer found: the display asks to be shown the image again; a write the device
+    // made of its own accord failed (it counts as a failed send).
+    struct PollResult {
+        bool showImage = false;
+        bool writeFailed = false;
+    };
+    virtual PollResult Poll(uint32_t /*nowMs*/) { return {}; }
 };

@@ -162,6 +162,26 @@ TEST(ModularQuery, AModuleAnnouncingItselfDoesNotAnswerAQueryThatDidNotGoOut)
     });
 }
 
+TEST(ModularQuery, QueriesThatCannotBeWrittenCloseThePortAsFailedSendsDo)
+{
+    // The display has not answered yet, so no module takes the image and only the repeated
+    // query writes anything; the line then takes no writes while its reads come back empty,
+    // as a port whose far end is gone may do.
+    SessionRig rig("slo64drv");
+    rig.display.IgnoreQueries(true);
+    rig.Run([&] {
+        rig.Init();
+        rig.Show({0x21});
+        rig.display.FailWrites(true);
+        rig.Pump(1500);
+        EXPECT_EQ(rig.LogCount("Schnittstelle schliessen"), 1) << "the failed queries closed the port";
+        rig.display.FailWrites(false);
+        rig.display.IgnoreQueries(false);
+        EXPECT_TRUE(rig.PumpUntil([&] { return rig.display.Text() == rig.Text({0x21}); }, 3000));
+        rig.driver.BrlTerminate();
+    });
+}
+
 // As before: status cells changed alone go out with the next change of the text or BrlRefresh.
 TEST(StatusCells, ChangedAloneWaitForTheNextTextChangeOrRefresh)
 {

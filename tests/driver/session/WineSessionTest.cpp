@@ -30,11 +30,13 @@ namespace {
 //   slo64drv 657  five failed sends, then BrlSleep(1) whose blanking is the sixth, BrlSleep(0)
 //          107    the braille and the status module pulled out, only a key module left
 //          176    unplugged and plugged in three times, asleep, modules out and in
+//          6000   the braille module out, resumed and unplugged before the display answered
+//                 the query: only the repeated query's failed writes tell of the lost line
 // Every modular session ends with the first press of a key whose bit is clear when pressed.
 const std::vector<std::pair<std::string, std::vector<uint64_t>>> kDefaultRuns = {
     {"ska24drv", {44, 104, 621}},
     {"sru80drv", {22, 5, 14}},
-    {"slo64drv", {657, 107, 176}},
+    {"slo64drv", {657, 107, 176, 6000}},
 };
 
 std::string Env(const char* name)
