@@ -16,7 +16,11 @@ void CPeltoModularDevice::InitProtocol()
 {
     const int failures = writeFailures;
     CPeltoProDevice::InitProtocol();
-    Asked(writeFailures == failures);
+    const bool written = writeFailures == failures;
+    Asked(written);
+    // A glitch of the line as the port opens would leave the modules unknown, and their keys
+    // lost, for the whole first wait: ask once more at the next timer.
+    nextQuery = written ? NextQuery::AfterWait : NextQuery::NextTimerOnce;
     queryWait = kFirstQueryWaitMs;
 }
 
@@ -59,27 +63,30 @@ CBrailleDevice::PollResult CPeltoModularDevice::Poll(uint32_t nowMs)
 {
     PollResult result;
     if (port && !answered) {
-        if (!queryTimed) {
-            queryTimed = true;
-            queriedAt = nowMs;
-        } else if (nowMs - queriedAt >= queryWait) {
-            // The display missed the query, or was not there yet: ask again, less often each time.
+        const bool waitedInVain = nextQuery == NextQuery::AfterWait && queryTimed && nowMs - queriedAt >= queryWait;
+        if (nextQuery != NextQuery::AfterWait || waitedInVain) {
             const int failures = writeFailures;
             QueryStatus();
             const bool written = writeFailures == failures;
-            // Counted by the caller now, not once more with the next image.
-            writeFailures = failures;
+            writeFailures = failures;  // counted by the caller now, not once more with the next image
             Asked(written);
+            result.writeFailed = !written;
+            if (written) {
+                // The display missed the query, or was not there yet: ask less often each time.
+                if (waitedInVain)
+                    queryWait = queryWait * 2 < kLongestQueryWaitMs ? queryWait * 2 : kLongestQueryWaitMs;
+                nextQuery = NextQuery::AfterWait;
+            } else {
+                // A line that took the query before and takes it no more is not a display that
+                // missed the question: each timer asks again, so that the failures close the port
+                // as failed sends do. The once-more after an opening goes back to waiting, so a
+                // port that opens but takes no writes is not reopened at every few timers.
+                nextQuery = nextQuery == NextQuery::NextTimerOnce ? NextQuery::AfterWait : NextQuery::NextTimer;
+            }
+        }
+        if (!queryTimed && nextQuery == NextQuery::AfterWait) {
             queryTimed = true;
             queriedAt = nowMs;
-            if (written) {
-                queryWait = queryWait * 2 < kLongestQueryWaitMs ? queryWait * 2 : kLongestQueryWaitMs;
-            } else {
-                // A line that takes no writes is not a display that missed the question: each
-                // timer tries again, so that the failures close the port as failed sends do.
-                queriedAt = nowMs - queryWait;
-                result.writeFailed = true;
-            }
         }
     }
     result.showImage = modulesChanged;

@@ -40,9 +40,9 @@ public:
     void PortUp(PowerCause cause, const char* portText) override;
     bool IsAwake() const override { return sleepState == 0 && powerState == 0; }
     bool IsOpen() const override { return port != nullptr; }
-    // Asks again while the display has not answered the query, waiting longer each time while
-    // the query goes out and at the next timer while it cannot be written; asks for the image
-    // once modules came or went since the last call.
+    // Asks again while the display has not answered the query: after a wait that grows each
+    // time while the query goes out, sooner while it cannot be written (each failure counts as
+    // a failed send). Asks for the image once modules came or went since the last call.
     PollResult Poll(uint32_t nowMs) override;
 
     int PpDeviceSetPowerState(int state, const char* portText);
@@ -64,6 +64,10 @@ private:
     bool answered = true;
     bool queryWritten = false;
     bool queryTimed = false;  // the wait for the answer has begun
+    // When the next query goes out: after the wait, or at the next timer because the last one
+    // could not be written (once only, after an opening).
+    enum class NextQuery { AfterWait, NextTimer, NextTimerOnce };
+    NextQuery nextQuery = NextQuery::AfterWait;
     uint32_t queriedAt = 0;
     uint32_t queryWait = kFirstQueryWaitMs;
 };

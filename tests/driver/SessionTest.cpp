@@ -162,6 +162,32 @@ TEST(ModularQuery, AModuleAnnouncingItselfDoesNotAnswerAQueryThatDidNotGoOut)
     });
 }
 
+TEST(ModularQuery, AWakeUpWhoseQueryCannotBeWrittenAsksAgainAtTheNextTimer)
+{
+    // Keys of modules the driver has not heard of are lost: a glitch of the line at the
+    // wake-up must not leave them unknown for the second the display is given to answer.
+    SessionRig rig("slo64drv");
+    rig.Run([&] {
+        rig.Init();
+        rig.Pump(500);
+        rig.driver.BrlSleep(1);
+        const uint64_t before = rig.display.Queries();
+        rig.display.FailWrites(true);
+        rig.driver.BrlSleep(0);
+        rig.display.FailWrites(false);
+        rig.Pump(3 * SessionRig::kTimerMs);
+        EXPECT_EQ(rig.display.Queries(), before + 1);
+        const SimulatedDisplay::Key key = rig.display.Keys().back();
+        rig.display.Press(key);
+        rig.Pump(100);
+        rig.display.Release(key);
+        rig.Pump(100);
+        const uint32_t code = 0x80000000u | static_cast<uint32_t>(rig.display.IndexOf(key));
+        EXPECT_EQ(rig.keys, (std::vector<SessionRig::Key>{{code, 0}}));
+        rig.driver.BrlTerminate();
+    });
+}
+
 TEST(ModularQuery, QueriesThatCannotBeWrittenCloseThePortAsFailedSendsDo)
 {
     // The display has not answered yet, so no module takes the image and only the repeated
@@ -175,6 +201,9 @@ TEST(ModularQuery, QueriesThatCannotBeWrittenCloseThePortAsFailedSendsDo)
         rig.display.FailWrites(true);
         rig.Pump(1500);
         EXPECT_EQ(rig.LogCount("Schnittstelle schliessen"), 1) << "the failed queries closed the port";
+        rig.Pump(5000);
+        EXPECT_LE(rig.LogCount("Schnittstelle schliessen"), 6)
+            << "a port that opens but takes no writes is closed about once a second, not at every few timers";
         rig.display.FailWrites(false);
         rig.display.IgnoreQueries(false);
         EXPECT_TRUE(rig.PumpUntil([&] { return rig.display.Text() == rig.Text({0x21}); }, 3000));
