@@ -77,10 +77,10 @@ CBrailleDevice::PollResult CPeltoModularDevice::Poll(uint32_t nowMs)
                     queryWait = queryWait * 2 < kLongestQueryWaitMs ? queryWait * 2 : kLongestQueryWaitMs;
                 nextQuery = NextQuery::AfterWait;
             } else {
-                // A line that took the query before and takes it no more is not a display that
-                // missed the question: each timer asks again, so that the failures close the port
-                // as failed sends do. The once-more after an opening goes back to waiting, so a
-                // port that opens but takes no writes is not reopened at every few timers.
+                // A line that takes no writes is not a display that missed the question: each
+                // timer asks again, so that the failures close the port as failed sends do. The
+                // once-more after an opening goes back to waiting first, so that a port that
+                // opens but takes no writes is closed about once a second, not every few timers.
                 nextQuery = nextQuery == NextQuery::NextTimerOnce ? NextQuery::AfterWait : NextQuery::NextTimer;
             }
         }
