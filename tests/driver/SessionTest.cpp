@@ -19,6 +19,17 @@ void Start(SessionRig& rig)
     if (Modular(rig.model)) rig.Pump(200);
 }
 
+// A key pressed and released alone is the only callback of the session.
+void ExpectReportedOnce(SessionRig& rig, const SimulatedDisplay::Key& key)
+{
+    rig.display.Press(key);
+    rig.Pump(100);
+    rig.display.Release(key);
+    rig.Pump(100);
+    const uint32_t code = 0x80000000u | static_cast<uint32_t>(rig.display.IndexOf(key));
+    EXPECT_EQ(rig.keys, (std::vector<SessionRig::Key>{{code, 0}}));
+}
+
 class ModularSleep : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ModularSleep, ASleepWhoseBlankingSendClosesThePortIsRememberedAndTheWakeUpReopens)
@@ -177,13 +188,7 @@ TEST(ModularQuery, AWakeUpWhoseQueryCannotBeWrittenAsksAgainAtTheNextTimer)
         rig.display.FailWrites(false);
         rig.Pump(3 * SessionRig::kTimerMs);
         EXPECT_EQ(rig.display.Queries(), before + 1);
-        const SimulatedDisplay::Key key = rig.display.Keys().back();
-        rig.display.Press(key);
-        rig.Pump(100);
-        rig.display.Release(key);
-        rig.Pump(100);
-        const uint32_t code = 0x80000000u | static_cast<uint32_t>(rig.display.IndexOf(key));
-        EXPECT_EQ(rig.keys, (std::vector<SessionRig::Key>{{code, 0}}));
+        ExpectReportedOnce(rig, rig.display.Keys().back());
         rig.driver.BrlTerminate();
     });
 }
@@ -251,13 +256,7 @@ TEST_P(FailedReads, CountLikeFailedSendsSoAnIdleHostGetsItsDisplayAndKeysBack)
         rig.Show({0x13});
         rig.display.Plug();
         EXPECT_TRUE(rig.PumpUntil([&] { return rig.display.Text() == rig.Text({0x13}); }, 3000));
-        const SimulatedDisplay::Key key = rig.display.Keys().front();
-        rig.display.Press(key);
-        rig.Pump(100);
-        rig.display.Release(key);
-        rig.Pump(100);
-        const uint32_t code = 0x80000000u | static_cast<uint32_t>(rig.display.IndexOf(key));
-        EXPECT_EQ(rig.keys, (std::vector<SessionRig::Key>{{code, 0}}));
+        ExpectReportedOnce(rig, rig.display.Keys().front());
         rig.driver.BrlTerminate();
     });
 }
