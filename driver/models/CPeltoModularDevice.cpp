@@ -62,6 +62,15 @@ int CPeltoModularDevice::SendBuffer(const unsigned char* image, unsigned textCou
 CBrailleDevice::PollResult CPeltoModularDevice::Poll(uint32_t nowMs)
 {
     PollResult result;
+    if (port && unannouncedData && (!askedForUnannounced || nowMs - askedForUnannouncedAt >= kFirstQueryWaitMs)) {
+        // A module sends data that was never announced: its announcement was lost, or the
+        // query has not been answered yet. Its keys wait for it, so ask now, not after the wait.
+        askedForUnannounced = true;
+        askedForUnannouncedAt = nowMs;
+        answered = false;
+        if (nextQuery == NextQuery::AfterWait) nextQuery = NextQuery::NextTimerOnce;
+    }
+    unannouncedData = false;
     if (port && !answered) {
         const bool waitedInVain = nextQuery == NextQuery::AfterWait && queryTimed && nowMs - queriedAt >= queryWait;
         if (nextQuery != NextQuery::AfterWait || waitedInVain) {

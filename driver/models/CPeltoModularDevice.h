@@ -35,6 +35,7 @@ public:
     int SendBuffer(const unsigned char* image, unsigned textCount, unsigned statusCount) override;
     int WriteBlock(const unsigned char* bytes, int length) override;
     void OnModulesChanged() override;
+    void OnUnannouncedModuleData() override { unannouncedData = true; }
 
     bool PortDown(PowerCause cause) override;
     void PortUp(PowerCause cause, const char* portText) override;
@@ -42,7 +43,8 @@ public:
     bool IsOpen() const override { return port != nullptr; }
     // Asks again while the display has not answered the query: after a wait that grows each
     // time while the query goes out, sooner while it cannot be written (each failure counts as
-    // a failed send). Asks for the image once modules came or went since the last call.
+    // a failed send), and at once (at most once a second) when a module that was never
+    // announced sends data. Asks for the image once modules came or went since the last call.
     PollResult Poll(uint32_t nowMs) override;
 
     int PpDeviceSetPowerState(int state, const char* portText);
@@ -70,4 +72,7 @@ private:
     NextQuery nextQuery = NextQuery::AfterWait;
     uint32_t queriedAt = 0;
     uint32_t queryWait = kFirstQueryWaitMs;
+    bool unannouncedData = false; // since the last timer
+    bool askedForUnannounced = false;
+    uint32_t askedForUnannouncedAt = 0;
 };

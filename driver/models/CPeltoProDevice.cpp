@@ -31,6 +31,7 @@ void CPeltoProDevice::QueryStatus() { SendBlock(kQueryStatus, sizeof kQueryStatu
 
 int CPeltoProDevice::RemoveAllModules()
 {
+    unannounced.Clear();
     for (CPeltoProModule*& slot : slots) {
         delete slot;
         slot = nullptr;
@@ -95,6 +96,7 @@ void CPeltoProDevice::OnModuleInfo(const unsigned char* p, int n)
                 if (slot == module) slot = nullptr;
         }
         Renumber();
+        unannounced.Forget(type, serial);
         if (module) {
             // Keys held on a module pulled out would otherwise join every later chord.
             module->ReleaseKeys();
@@ -106,10 +108,11 @@ void CPeltoProDevice::OnModuleInfo(const unsigned char* p, int n)
         if (LogMode) LogMessage("Module Arrival ID %x SN %x", static_cast<unsigned>(type), static_cast<unsigned>(serial));
         CPeltoProModule* module = FindModule(type, serial, 0);
         const ModuleType* row = ModuleType::Find(type);
+        CPeltoProModule* added = nullptr;
         if (!module && row) {
             for (CPeltoProModule*& slot : slots) {
                 if (!slot) {
-                    slot = module = new CPeltoProModule(*this, *row, p, n);
+                    slot = module = added = new CPeltoProModule(*this, *row, p, n);
                     break;
                 }
             }
@@ -117,14 +120,25 @@ void CPeltoProDevice::OnModuleInfo(const unsigned char* p, int n)
         Renumber();
         if (module) Acknowledge(*module);
         OnModulesChanged();
+        if (added) unannounced.HandOver(*added);
     }
 }
 
 void CPeltoProDevice::OnModuleData(const unsigned char* p, int n)
 {
     if (n < kDataMinimum) return;
-    CPeltoProModule* module = FindModule(Word(p), Word(p + 2), 0);
-    if (!module) return;
+    const uint16_t type = Word(p);
+    const uint16_t serial = Word(p + 2);
+    CPeltoProModule* module = FindModule(type, serial, 0);
+    if (!module) {
+        // A module whose announcement was lost or is still to come; one of a type the driver
+        // does not know never becomes a module.
+        if (const ModuleType* row = ModuleType::Find(type)) {
+            unannounced.Keep(*row, serial, p + kDataMinimum, n - kDataMinimum);
+            OnUnannouncedModuleData();
+        }
+        return;
+    }
     OnDataBlock(p, n);
     module->HandleData(p + kDataMinimum, n - kDataMinimum);
 }

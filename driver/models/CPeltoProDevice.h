@@ -9,6 +9,7 @@
 #include "CPeltoProModule.h"
 #include "ModuleBlockParser.h"
 #include "ModuleTypes.h"
+#include "UnannouncedModuleData.h"
 
 class CPeltoProDevice : private ModuleBlockSink {
 public:
@@ -56,6 +57,9 @@ public:
     virtual int WriteBlock(const unsigned char*, int) { return 1; }
     virtual void OnModulesChanged() {}
     virtual void OnDataBlock(const unsigned char*, int) {}
+    // Data came from a module of a known type that is not in the table; it is kept until the
+    // module arrives.
+    virtual void OnUnannouncedModuleData() {}
     virtual void OnProtocolByte(unsigned char) override {}
     virtual void OnDeviceError(unsigned char) {}
 
@@ -75,5 +79,6 @@ private:
     void Renumber();
 
     CPeltoProModule* slots[kSlotCount] = {};
+    UnannouncedModuleData unannounced;
     ModuleBlockParser parser;
 };

@@ -193,6 +193,23 @@ TEST(ModularQuery, AWakeUpWhoseQueryCannotBeWrittenAsksAgainAtTheNextTimer)
     });
 }
 
+TEST(ModularQuery, AModuleNotYetKnownThatSendsKeysIsAskedForAtOnce)
+{
+    // Found by random sessions: a glitch of the line longer than a timer as the port opened lost
+    // the query and its second try, and keys pressed within the next second were lost.
+    SessionRig rig("slo80drv");
+    rig.Run([&] {
+        rig.display.FailWrites(true);
+        rig.Init();
+        rig.Pump(3 * SessionRig::kTimerMs); // the second try is lost as well
+        rig.display.FailWrites(false);
+        const uint64_t before = rig.display.Queries();
+        ExpectReportedOnce(rig, rig.display.Keys().back());
+        EXPECT_EQ(rig.display.Queries(), before + 1) << "asked once, at once, not after the wait";
+        rig.driver.BrlTerminate();
+    });
+}
+
 TEST(ModularQuery, QueriesThatCannotBeWrittenCloseThePortAsFailedSendsDo)
 {
     // The display has not answered yet, so no module takes the image and only the repeated

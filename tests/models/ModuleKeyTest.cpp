@@ -178,4 +178,66 @@ TEST_F(ModuleKeyTest, KeyLogLines)
     EXPECT_EQ(DriverLogCapture::Messages(), expected);
 }
 
+Bytes Arrival(uint16_t type)
+{
+    return {0x1B, 0x50, 0x09, static_cast<unsigned char>(type), static_cast<unsigned char>(type >> 8),
+            kSerial & 0xFF, kSerial >> 8, 0, 0, 0, 0, 1};
+}
+
+// Blocks of a module before and after its announcement: what its keys held when it arrived
+// counts, what was pressed and let go before is not played late.
+const KeyCase kBeforeArrivalCases[] = {
+    {"a key held before the announcement is reported at its release", 0x4190,
+     Cat({Block(0x4190, 3, 0x02, 2, 0x01), Arrival(0x4190), Block(0x4190, 3, 0x02, 2, 0x00)}), {Key(61)}},
+    {"a key held before the announcement is in the chord", 0x4190,
+     Cat({Block(0x4190, 3, 0x02, 2, 0x01), Arrival(0x4190), Block(0x4190, 3, 0x02, 2, 0x81),
+          Block(0x4190, 3, 0x02, 2, 0x00)}),
+     {Key(0x3D44)}},
+    {"a key pressed and let go before the announcement is not played late", 0x4190,
+     Cat({Block(0x4190, 3, 0x02, 2, 0x01), Block(0x4190, 3, 0x02, 2, 0x00), Arrival(0x4190)}), {}},
+    {"the last state before the announcement counts", 0x4190,
+     Cat({Block(0x4190, 3, 0x02, 2, 0x01), Block(0x4190, 3, 0x02, 2, 0x80), Arrival(0x4190),
+          Block(0x4190, 3, 0x02, 2, 0x00)}),
+     {Key(68)}},
+    {"a block without the key flag leaves the keys as they were", 0x4190,
+     Cat({Block(0x4190, 3, 0x02, 2, 0x01), Block(0x4190, 3, 0x00, 2, 0x00), Arrival(0x4190),
+          Block(0x4190, 3, 0x02, 2, 0x00)}),
+     {Key(61)}},
+    {"a block of the wrong length before the announcement changes nothing", 0x4190,
+     Cat({Block(0x4190, 4, 0x02, 2, 0x01), Arrival(0x4190), Block(0x4190, 3, 0x02, 2, 0x00)}), {}},
+    {"steps before the announcement are not played late", 0x4180,
+     Cat({B4180(0x01, 3, 0x02), Arrival(0x4180), B4180(0x01, 3, 0x01)}), {Key(34)}},
+    {"12-cell module: bit 7 clear before the announcement is a key held", 0x4191,
+     Cat({Data(0x4191, {2, 0, 0, 0x00, 0, 0}), Arrival(0x4191), Data(0x4191, {2, 0, 0, 0x80, 0, 0})}), {Key(45)}},
+    {"a module pulled out before its announcement leaves nothing behind", 0x4190,
+     Cat({Block(0x4190, 3, 0x02, 2, 0x01), Removal(0x4190), Arrival(0x4190), Block(0x4190, 3, 0x02, 2, 0x00)}),
+     {}},
+    {"another module's blocks stay its own", 0x4190,
+     Cat({Block(0x4190, 3, 0x02, 2, 0x01), Arrival(0x4180), B4180(0x02, 6, 0x00), Arrival(0x4190),
+          Block(0x4190, 3, 0x02, 2, 0x00)}),
+     {Key(61)}},
+};
+
+class ModuleKeysBeforeArrival : public ModuleKeyTest {};
+
+TEST_P(ModuleKeysBeforeArrival, ReachTheHostAsTheyStoodAtTheArrival)
+{
+    ModuleKeyDriver driver;
+    ModuleTestDevice device(driver);
+    device.Feed(GetParam().blocks);
+    EXPECT_EQ(HostKeys(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, ModuleKeysBeforeArrival, ::testing::ValuesIn(kBeforeArrivalCases));
+
+TEST_F(ModuleKeyTest, AnOpeningForgetsWhatModulesNotYetAnnouncedSent)
+{
+    ModuleKeyDriver driver;
+    ModuleTestDevice device(driver);
+    device.Feed(Block(0x4190, 3, 0x02, 2, 0x01));
+    device.InitProtocol();  // the port was opened again
+    device.Feed(Cat({Arrival(0x4190), Block(0x4190, 3, 0x02, 2, 0x00)}));
+    EXPECT_TRUE(HostKeys().empty());
+}
+
 } // namespace
