@@ -23,7 +23,7 @@ void UnannouncedModuleData::Keep(const ModuleType& row, uint16_t serial, const u
     }
     for (int g = 0; g < row.groupCount; ++g) {
         const ModuleGroup& group = row.groups[g];
-        // Steps are movements, not a state: played late they would move twice.
+        // Steps are movements, not a state: they are not played late.
         if (group.kind == ModuleGroupKind::Steps || !(flags & (1u << group.flagBit))) continue;
         std::memcpy(entry->block + group.offset, data + group.offset, static_cast<size_t>(group.size));
         entry->block[0] = static_cast<unsigned char>(entry->block[0] | (1u << group.flagBit));
