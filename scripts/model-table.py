@@ -9,6 +9,7 @@ its "which-driver" markers).
 import pathlib
 import re
 import sys
+import textwrap
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 TABLE = ROOT / "driver" / "models" / "ModelTable.def"
@@ -80,26 +81,85 @@ def render():
 def what_else(protocol, status, keyboard, input_keys):
     if protocol == "Module":
         return "made of modules: a braille module, a 4-cell status module and key modules"
-    parts = ["%s status cells beside the text" % status] if int(status) else []
+    parts = ["one unit with %s status cells beside the text" % status] if int(status) else ["one unit"]
+    parts.append("braille input keys %s" % INPUT_KEYS[input_keys])
     if keyboard == "true":
-        parts.append("a braille keyboard for typing (input keys %s)" % INPUT_KEYS[input_keys])
-    else:
-        parts.append("no braille keyboard")
-    return "; ".join(parts)
+        parts.append("types into Windows with the braille keys")
+    return ", ".join(parts)
+
+
+def names(rows_):
+    return [r[0] for r in rows_]
+
+
+def spoken_list(items, joiner="or"):
+    items = list(items)
+    return items[0] if len(items) == 1 else ", ".join(items[:-1]) + " %s " % joiner + items[-1]
+
+
+def render_steps(all_rows):
+    """The steps that tell the displays apart, worked out from the table: by protocol, then by
+    the cells, then by what still differs between the drivers of one cell count."""
+    modular = [r for r in all_rows if r[4] == "Module"]
+    single = [r for r in all_rows if r[4] != "Module"]
+    by_cells = {}
+    for r in single:
+        by_cells.setdefault(int(r[1]), []).append(r)
+    alone = [group[0] for cells, group in sorted(by_cells.items()) if len(group) == 1]
+    shared = [group for cells, group in sorted(by_cells.items()) if len(group) > 1]
+
+    def cells_text(r):
+        text = "%s cells `%s`" % (r[1], r[0])
+        return text + (" (with %s status cells)" % r[2] if int(r[2]) else "")
+
+    steps = [
+        "**Count the cells** of the braille line the user reads (not the status cells): the "
+        "rightmost cursor-routing key, the one above the last cell, gives the number.",
+        "**Made of modules?** A display made of separate modules (a braille module, a 4-cell "
+        "status module, key modules) takes the driver of its braille module's cells: %s. These speak "
+        "another protocol: no other driver shows anything on them."
+        % spoken_list(cells_text(r) for r in sorted(modular, key=lambda r: int(r[1]))),
+        "**One unit with %s cells:** the cell count names the driver: %s."
+        % (spoken_list(str(int(r[1])) for r in alone), spoken_list([cells_text(r) for r in alone], "and")),
+    ]
+    if shared:
+        pairs = ["%s cells %s" % (g[0][1], spoken_list("`%s`" % n for n in names(g))) for g in shared]
+        step = ("**One unit with %s cells:** two drivers speak to each, and the line cannot tell them apart: %s."
+                % (spoken_list(g[0][1] for g in shared), "; ".join(pairs)))
+        wide = [r for g in shared for r in g if r[6] == "Keys1To16"]
+        narrow = [r for g in shared for r in g if r[6] != "Keys1To16"]
+        if wide and narrow:
+            step += (" The question that settles it: does the display have keys 11 to 16 after its ten braille "
+                     "keys? Then it is %s, which take input keys 1 to 16%s. If it has not, ask which driver came "
+                     "with the display: %s take input keys 1 to 10 and read the keys only while the screen reader "
+                     "calls the driver's timer (`BrlTimer`)."
+                     % (spoken_list("`%s`" % n for n in names(wide)),
+                        " and type into Windows with the braille keys" if all(r[5] == "true" for r in wide) else "",
+                        spoken_list("`%s`" % n for n in names(narrow))))
+        steps.append(step)
+    out = textwrap.wrap("The display finder (`tools\\displayfinder.exe`) asks the display itself and takes these "
+                        "steps for you: see [finding the display and its driver]"
+                        "(#finding-the-display-and-its-driver). By hand:", 95, break_on_hyphens=False)
+    out.append("")
+    for number, step in enumerate(steps, 1):
+        out += textwrap.wrap(step, 95, initial_indent="%d. " % number, subsequent_indent="   ",
+                             break_on_hyphens=False)
+    return out
 
 
 def render_which_driver():
-    """The table that tells the displays apart, one row per driver, by the cells on the line."""
-    out = [
-        BEGIN,
+    """The steps and the table that tell the displays apart, one row per driver, by the cells on the line."""
+    out = [BEGIN, ""] + render_steps(list(rows())) + [
         "",
-        "| text cells | what else the display has | driver | its keys reach the screen reader |",
+        "| text cells | what else the display has | driver | keys |",
         "|---|---|---|---|",
     ]
     ordered = sorted(rows(), key=lambda r: (int(r[1]), r[4] == "Module", r[5] != "true", r[0]))
     for name, text, status, generation, protocol, keyboard, input_keys, _ in ordered:
-        keys = "at once" if generation == "ReaderThread" else "only while it calls the driver's timer (`BrlTimer`)"
-        out.append("| %s | %s | `%s` | %s |" % (text, what_else(protocol, status, keyboard, input_keys), name, keys))
+        keys = ("keys reach the screen reader at once" if generation == "ReaderThread"
+                else "keys reach the screen reader only while it calls the driver's timer (`BrlTimer`)")
+        out.append("| %s text cells | %s | `%s` | %s |"
+                   % (text, what_else(protocol, status, keyboard, input_keys), name, keys))
     out += ["", END]
     return "\n".join(out)
 

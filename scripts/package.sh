@@ -57,7 +57,8 @@ for arch in $arches; do
   rm -rf "$top"
   mkdir -p "$top/drivers" "$top/tools" "$top/examples" "$top/docs"
   cp "$dist"/*.kvd "$top/drivers/"
-  cp "$dist/Blendor.exe" "$dist/kmpcheck.exe" "$root/build/$arch/tools/hoststub/hoststub.exe" "$top/tools/"
+  cp "$dist/Blendor.exe" "$dist/kmpcheck.exe" "$dist/displayfinder.exe" "$root/build/$arch/tools/hoststub/hoststub.exe" \
+    "$top/tools/"
   cp -r "$root/examples/brailleinput" "$root/examples/blendor" "$top/examples/"
   cp "$root/docs/user-guide.md" "$root/docs/models.md" "$top/docs/"
   cp "$root/CHANGELOG.md" "$top/"

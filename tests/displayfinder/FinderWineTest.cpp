@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -160,6 +163,88 @@ TEST_F(FinderWineTest, ModularDisplaysAreAskedOnlyOnceTheyAnswered)
     EXPECT_TRUE(displays.at(1)->ReceivedBytes().empty());
     EXPECT_TRUE(displays.at(4)->ReceivedBytes().empty());
     EXPECT_FALSE(displays.at(2)->ReceivedBytes().empty());
+}
+
+// Reads a file the finder wrote: name, then contents, of every entry of a zip, as Python's
+// zipfile reads them (which checks their CRCs).
+std::string ZipContents(const std::string& path)
+{
+    const std::string command = "python3 -c \"import sys, zipfile\n"
+                                "z = zipfile.ZipFile(sys.argv[1])\n"
+                                "assert z.testzip() is None\n"
+                                "for i in z.infolist(): print('==', i.filename); print(z.read(i).decode('latin-1'))\" '" +
+                                path + "'";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        if (pclose(pipe) != 0) out += "<reader failed>";
+    }
+    return out;
+}
+
+// --collect on a screen reader's folder whose log went to the VirtualStore as well.
+TEST(FinderCollectWineTest, PutsLogsKeyFilesAndVersionsIntoOneZip)
+{
+    namespace fs = std::filesystem;
+    ASSERT_FALSE(Env("WINEPREFIX").empty()) << "run through ctest: WINEPREFIX is not set";
+    std::string pattern = fs::temp_directory_path().string() + "/finder-collect-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern;
+    const std::string dist = fs::path(FinderPath()).parent_path().string();
+    fs::copy_file(dist + "/ska24drv.kvd", folder / "ska24drv.kvd");
+    fs::copy_file(dist + "/sru40drv.kvd", folder / "sru40drv.kvd");
+    std::ofstream(folder / "ska24drv.kmp") << "[VkeyMapping]\r\n1=B1\r\n";
+    std::ofstream(folder / "jfw.ini") << "[BrailleDisplays]\r\nBrlDrvLogging=1\r\nBrlDrvByteLog=1\r\n";
+    std::ofstream(folder / "brldrv.log") << "the folder's log\r\n";
+    // Windows keeps a protected folder's writes under the user's local application data.
+    const char* user = std::getenv("USER");
+    const fs::path store = fs::path(Env("WINEPREFIX")) / "drive_c/users" / (user ? user : "root") /
+                           "AppData/Local/VirtualStore" / folder.relative_path();
+    fs::create_directories(store);
+    std::ofstream(store / "brldrv.log") << "the VirtualStore's log\r\n";
+    const fs::path out = folder / "out";
+    fs::create_directories(out);
+
+    HostStubProcess finder;
+    ASSERT_TRUE(finder.Start({"--collect", HostStubProcess::WinePath(folder.string()), "--to",
+                              HostStubProcess::WinePath(out.string())},
+                             "/dev/null", FinderPath()))
+        << finder.Error();
+    while (finder.ReadLine(std::chrono::seconds(60))) {
+    }
+    EXPECT_EQ(finder.Close(), 0);
+    std::string said;
+    for (const std::string& line : finder.Transcript()) said += line + "\n";
+
+    std::vector<fs::path> zips;
+    for (const auto& entry : fs::directory_iterator(out)) zips.push_back(entry.path());
+    ASSERT_EQ(zips.size(), 1u) << said;
+    const std::string zipName = zips.front().filename().string();
+    EXPECT_EQ(zipName.rfind("braille-support-", 0), 0u) << zipName;
+    EXPECT_TRUE(Has(said, "The zip file is " + HostStubProcess::WinePath(out.string()) + "\\" + zipName + ".")) << said;
+    EXPECT_TRUE(Has(said, "It holds 2 driver versions, 2 logs, and the finder's answer.")) << said;
+
+    const std::string contents = ZipContents(zips.front().string());
+    const std::string bits = Env("WINDOWS_BUILD") == "win32" ? "32-bit" : "64-bit";
+    for (const std::string& part : {
+             std::string("== ska24drv.kmp\n[VkeyMapping]"),
+             std::string("== brldrv.log\nthe folder's log"),
+             std::string("== VirtualStore-brldrv.log\nthe VirtualStore's log"),
+             "Driver ska24drv.kvd: version " + std::string(""),
+             ", " + bits + ", with its key-definition file.",
+             ", " + bits + ", no key-definition file.",
+             std::string("jfw.ini: BrlDrvByteLog=1, byte lines without what the user read or typed."),
+             std::string("The display finder said:"),
+         })
+        EXPECT_TRUE(Has(contents, part)) << part << "\n" << contents;
+    EXPECT_TRUE(Has(contents, "(commit ")) << "the product version names the commit\n" << contents;
+
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    fs::remove_all(fs::path(Env("WINEPREFIX")) / "drive_c/users" / (user ? user : "root") /
+                       "AppData/Local/VirtualStore" / *folder.relative_path().begin(),
+                   ignored);
 }
 
 } // namespace

@@ -59,7 +59,7 @@ if [ -n "$table" ]; then
 fi
 versioned=0
 for arch in win32 win64; do
-  for exe in Blendor.exe kmpcheck.exe; do
+  for exe in Blendor.exe kmpcheck.exe displayfinder.exe; do
     [ -f "$dist/$arch/$exe" ] || { echo "missing: $dist/$arch/$exe"; fail=1; }
   done
   shopt -s nullglob

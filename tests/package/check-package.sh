@@ -24,7 +24,7 @@ expected=$(sed -nE 's/^MODEL_ROW\(([a-z0-9]+),.*/\1.kvd/p' "$table" | LC_ALL=C s
 found=$(cd "$top/drivers" && ls | LC_ALL=C sort | tr '\n' ' ')
 [ "$found" = "$expected" ] || { echo "drivers: found '$found', expected '$expected'"; fail=1; }
 
-for file in tools/Blendor.exe tools/kmpcheck.exe tools/hoststub.exe examples/brailleinput/ska24drv-us.kmp \
+for file in tools/Blendor.exe tools/kmpcheck.exe tools/hoststub.exe tools/displayfinder.exe examples/brailleinput/ska24drv-us.kmp \
             examples/blendor/Aktualisierung.txt docs/user-guide.md docs/models.md CHANGELOG.md README.txt COMMIT SHA256SUMS; do
   [ -s "$top/$file" ] || { echo "missing or empty: $file"; fail=1; }
 done

@@ -91,9 +91,10 @@ int Listen(const FinderOptions& options, const std::vector<PortEntry>& listed)
         for (std::size_t i = 0; i < ports.size(); ++i) {
             ListeningPort& port = *ports[i];
             port.Poll();
+            const bool answered = port.Observer().Evidence().AnsweredAsDisplay();
+            if (answered && !heard[i]) Say(port.Name() + ": the display answered.");
             QueryIfDue(port, options.query);
-            if (!port.Observer().Evidence().AnsweredAsDisplay()) continue;
-            if (!heard[i]) Say(port.Name() + ": the display answered.");
+            if (!answered) continue;
             heard[i] = anyAnswered = true;
             allSettled = allSettled && Settled(port);
         }
