@@ -86,6 +86,22 @@ TEST(FinderReport, AShortListSaysHowTheDriversDifferAndWhichKeySettlesIt)
               "Either way, the port text for the screen reader is COM3.\n");
 }
 
+// While listening: the question of a pair is asked at once, so the user can answer it by a key.
+TEST(FinderReport, AsksForKey11OnlyWhileTwoDriversOfOneCellCountFit)
+{
+    auto ask = [](const Bytes& bytes) {
+        LineObserver observer;
+        observer.Feed(bytes.data(), static_cast<int>(bytes.size()));
+        return FinderReport::AskNow("COM3", DisplayIdentifier::Identify(observer.Evidence()));
+    };
+    EXPECT_EQ(ask(UserPresses(*FindModel("sru40drv"))),
+              "COM3: 40 cells. If the display has keys 11 to 16 after its ten braille keys, press one of them now.");
+    EXPECT_EQ(ask(UserPresses(*FindModel("ska40drv"), true)), "");  // settled by key 11
+    EXPECT_EQ(ask(UserPresses(*FindModel("sru64drv"))), "");        // one driver
+    EXPECT_EQ(ask(BrailleKey(1)), "");                              // no cell count yet
+    EXPECT_EQ(ask({}), "");
+}
+
 TEST(FinderReport, SaysWhatIsMissingInsteadOfGuessing)
 {
     struct Case {

@@ -126,12 +126,14 @@ TEST_F(FinderWineTest, SingleUnitDisplaysOnNinePorts)
         Attach(com, display.model);
         args.push_back("COM" + std::to_string(com));
     }
-    args.insert(args.end(), {"--seconds", "8"});
+    args.insert(args.end(), {"--seconds", "6"});
     int exitCode = -2;
     const std::string text = Run(args, setup, exitCode);
     for (const auto& [com, display] : setup) EXPECT_TRUE(Has(text, display.expected)) << display.expected << "\n" << text;
     EXPECT_TRUE(Has(text, "In the screen reader's braille settings, choose ska24drv.kvd and the port COM3.")) << text;
     EXPECT_TRUE(Has(text, "The question that settles it: does the display have keys 11 to 16")) << text;
+    EXPECT_TRUE(Has(text, "COM4: 24 cells. If the display has keys 11 to 16 after its ten braille keys, press one of "
+                          "them now.")) << text;
     EXPECT_EQ(exitCode, 0) << text;
     // Listening only: not a byte went to a single-unit display.
     for (const auto& [com, display] : displays) EXPECT_TRUE(display->ReceivedBytes().empty()) << "COM" << com;

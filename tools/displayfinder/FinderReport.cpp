@@ -101,6 +101,13 @@ std::string FinderReport::QuerySent(const std::string& port)
     return port + ": asking the display for its modules.";
 }
 
+std::string FinderReport::AskNow(const std::string& port, const Identification& id)
+{
+    if (id.cells == 0 || id.modular || id.Settled() || !DisplayIdentifier::InputKeysDiffer(id.candidates)) return "";
+    return port + ": " + std::to_string(id.cells) + " cells. If the display has keys 11 to 16 after its ten braille "
+                  "keys, press one of them now.";
+}
+
 std::vector<std::string> FinderReport::Verdict(const std::string& port, const std::string& portText,
                                                 const LineEvidence& evidence, const Identification& id)
 {

@@ -23,6 +23,9 @@ public:
     // What to press, said once before listening.
     static std::vector<std::string> Instructions(const std::vector<std::string>& ports, int seconds, bool query);
     static std::string QuerySent(const std::string& port);
+    // Said while listening, once the cells are known but two drivers still fit, when a key
+    // above 10 would settle it; empty otherwise.
+    static std::string AskNow(const std::string& port, const Identification& identification);
     // The answer for one port; portText is what the screen reader must be given.
     static std::vector<std::string> Verdict(const std::string& port, const std::string& portText,
                                             const LineEvidence& evidence, const Identification& identification);

@@ -36,11 +36,6 @@ void Say(const std::vector<std::string>& lines)
     for (const std::string& line : lines) Say(line);
 }
 
-bool Settled(const ListeningPort& port)
-{
-    return DisplayIdentifier::Identify(port.Observer().Evidence()).Settled();
-}
-
 // The module query goes only to a port the user asked to query or that answered with blocks
 // of a modular display; a port that said nothing is never written to.
 void QueryIfDue(ListeningPort& port, bool asked)
@@ -84,7 +79,7 @@ int Listen(const FinderOptions& options, const std::vector<PortEntry>& listed)
     }
     Say(FinderReport::Instructions(names, options.seconds, options.query));
 
-    std::vector<bool> heard(ports.size(), false);
+    std::vector<bool> heard(ports.size(), false), asked(ports.size(), false);
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < static_cast<DWORD>(options.seconds) * 1000) {
         bool anyAnswered = false, allSettled = true;
@@ -96,7 +91,11 @@ int Listen(const FinderOptions& options, const std::vector<PortEntry>& listed)
             QueryIfDue(port, options.query);
             if (!answered) continue;
             heard[i] = anyAnswered = true;
-            allSettled = allSettled && Settled(port);
+            const Identification id = DisplayIdentifier::Identify(port.Observer().Evidence());
+            const std::string ask = FinderReport::AskNow(port.Name(), id);
+            if (!ask.empty() && !asked[i]) Say(ask);
+            asked[i] = asked[i] || !ask.empty();
+            allSettled = allSettled && id.Settled();
         }
         if (anyAnswered && allSettled) break;
         Sleep(kPollMs);
