@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 using namespace finder_test;
@@ -103,6 +105,33 @@ TEST(DisplayIdentifier, WhatTheUserDidNotPressLeavesTheListOpen)
     EXPECT_TRUE(small.modular);
     EXPECT_TRUE(small.cellsUnmatched);
     EXPECT_EQ(Names(small.candidates), "slo64drv slo80drv");
+}
+
+// The guide's steps for working it out by hand (generated from the model table by
+// scripts/model-table.py) name the same drivers for each cell count as the finder does.
+TEST(DisplayIdentifier, TheGuideNamesTheSameDriversForEachCellCount)
+{
+    std::ifstream file(USER_GUIDE);
+    ASSERT_TRUE(file) << USER_GUIDE;
+    std::stringstream text;
+    text << file.rdbuf();
+    // The steps wrap lines; compare with single spaces.
+    std::string guide;
+    for (char c : text.str()) {
+        if (c == '\n') c = ' ';
+        if (c == ' ' && !guide.empty() && guide.back() == ' ') continue;
+        guide += c;
+    }
+    for (const ModelInfo& model : kModels) {
+        SCOPED_TRACE(model.name);
+        Bytes bytes = UserPresses(model);
+        if (model.protocol == DeviceProtocol::Module) Append(bytes, ModuleAnswer(model));
+        const Identification id = Identify(bytes);
+        std::string says = std::to_string(model.textCells) + " cells";
+        for (std::size_t i = 0; i < id.candidates.size(); ++i)
+            says += std::string(i == 0 ? " `" : " or `") + id.candidates[i]->name + "`";
+        EXPECT_NE(guide.find(says), std::string::npos) << "the guide does not say: " << says;
+    }
 }
 
 } // namespace
