@@ -12,7 +12,10 @@ namespace finder_test {
 
 using Bytes = std::vector<uint8_t>;
 
-inline void Append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
+inline void Append(Bytes& to, const Bytes& more)
+{
+    to.insert(to.end(), more.begin(), more.end());
+}
 
 // A routing key of a single-unit display pressed and let go, through bitmap 0x22.
 inline Bytes RoutingKey(int cell)

@@ -31,8 +31,8 @@ Identification Identify(const Bytes& bytes)
 
 struct Expected {
     const char* model;
-    const char* candidates;          // after the rightmost routing key and dot 1 (modules: after the answer)
-    const char* withKey11;           // after key 11 as well (single-unit displays)
+    const char* candidates; // after the rightmost routing key and dot 1 (modules: after the answer)
+    const char* withKey11;  // after key 11 as well (single-unit displays)
 };
 
 // The model table's pairs of one cell count: the line tells the protocol and the cells, and

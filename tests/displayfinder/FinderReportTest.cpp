@@ -16,7 +16,8 @@ std::vector<std::string> VerdictFor(const Bytes& bytes, const std::string& portT
 {
     LineObserver observer;
     observer.Feed(bytes.data(), static_cast<int>(bytes.size()));
-    return FinderReport::Verdict("COM3", portText, observer.Evidence(), DisplayIdentifier::Identify(observer.Evidence()));
+    return FinderReport::Verdict("COM3", portText, observer.Evidence(),
+                                 DisplayIdentifier::Identify(observer.Evidence()));
 }
 
 std::string Text(const std::vector<std::string>& lines)
@@ -96,9 +97,9 @@ TEST(FinderReport, AsksForKey11OnlyWhileTwoDriversOfOneCellCountFit)
     };
     EXPECT_EQ(ask(UserPresses(*FindModel("sru40drv"))),
               "COM3: 40 cells. If the display has keys 11 to 16 after its ten braille keys, press one of them now.");
-    EXPECT_EQ(ask(UserPresses(*FindModel("ska40drv"), true)), "");  // settled by key 11
-    EXPECT_EQ(ask(UserPresses(*FindModel("sru64drv"))), "");        // one driver
-    EXPECT_EQ(ask(BrailleKey(1)), "");                              // no cell count yet
+    EXPECT_EQ(ask(UserPresses(*FindModel("ska40drv"), true)), ""); // settled by key 11
+    EXPECT_EQ(ask(UserPresses(*FindModel("sru64drv"))), "");       // one driver
+    EXPECT_EQ(ask(BrailleKey(1)), "");                             // no cell count yet
     EXPECT_EQ(ask({}), "");
 }
 
@@ -112,11 +113,14 @@ TEST(FinderReport, SaysWhatIsMissingInsteadOfGuessing)
     } cases[] = {
         {"nothing", {}, "COM3: no display answered.", false},
         {"no routing key", BrailleKey(1), "no cursor-routing key was pressed, so the cell count is not known.", false},
-        {"not the rightmost", RoutingKey(20), "the highest routing key pressed was cell 20, and no driver has that "
-                                              "many cells. Press the rightmost routing key", false},
+        {"not the rightmost", RoutingKey(20),
+         "the highest routing key pressed was cell 20, and no driver has that "
+         "many cells. Press the rightmost routing key",
+         false},
         // The cell count alone settles 18 cells; the missing dot key is still said.
         {"no dot key", RoutingKey(18), "no dot key of the braille keyboard was pressed.", true},
-        {"modules not told", displaysim::ModularDisplay(64).RoutingBlocks(3), "Run the finder again with --query", false},
+        {"modules not told", displaysim::ModularDisplay(64).RoutingBlocks(3), "Run the finder again with --query",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

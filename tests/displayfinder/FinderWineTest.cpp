@@ -36,8 +36,8 @@ std::string FinderPath()
 
 struct Display {
     const char* model;
-    bool key11;  // the user presses key 11 as well, as the finder asks for the pairs
-    const char* expected;  // the finder's line about the port's driver(s)
+    bool key11;           // the user presses key 11 as well, as the finder asks for the pairs
+    const char* expected; // the finder's line about the port's driver(s)
 };
 
 class FinderWineTest : public testing::Test {
@@ -97,7 +97,10 @@ protected:
     std::map<int, std::unique_ptr<DisplaySimulator>> displays;
 };
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
 
 int Count(const std::string& text, const std::string& part)
 {
@@ -129,11 +132,13 @@ TEST_F(FinderWineTest, SingleUnitDisplaysOnNinePorts)
     args.insert(args.end(), {"--seconds", "6"});
     int exitCode = -2;
     const std::string text = Run(args, setup, exitCode);
-    for (const auto& [com, display] : setup) EXPECT_TRUE(Has(text, display.expected)) << display.expected << "\n" << text;
+    for (const auto& [com, display] : setup)
+        EXPECT_TRUE(Has(text, display.expected)) << display.expected << "\n" << text;
     EXPECT_TRUE(Has(text, "In the screen reader's braille settings, choose ska24drv.kvd and the port COM3.")) << text;
     EXPECT_TRUE(Has(text, "The question that settles it: does the display have keys 11 to 16")) << text;
     EXPECT_TRUE(Has(text, "COM4: 24 cells. If the display has keys 11 to 16 after its ten braille keys, press one of "
-                          "them now.")) << text;
+                          "them now."))
+        << text;
     EXPECT_EQ(exitCode, 0) << text;
     // Listening only: not a byte went to a single-unit display.
     for (const auto& [com, display] : displays) EXPECT_TRUE(display->ReceivedBytes().empty()) << "COM" << com;
@@ -148,7 +153,7 @@ TEST_F(FinderWineTest, ModularDisplaysAreAskedOnlyOnceTheyAnswered)
         {1, {"sru80drv", false, "COM1: the driver is sru80drv.kvd, for 80 cells and 4 status cells."}},
         {2, {"slo64drv", false, "COM2: the driver is slo64drv.kvd, for 64 cells and 4 status cells."}},
         {3, {"slo80drv", false, "COM3: the driver is slo80drv.kvd, for 80 cells and 4 status cells."}},
-        {4, {"sru40drv", false, nullptr}},  // switched on, but nobody presses a key
+        {4, {"sru40drv", false, nullptr}}, // switched on, but nobody presses a key
     };
     for (const auto& [com, display] : setup) Attach(com, display.model);
     int exitCode = -2;
@@ -157,7 +162,7 @@ TEST_F(FinderWineTest, ModularDisplaysAreAskedOnlyOnceTheyAnswered)
         if (display.expected != nullptr) EXPECT_TRUE(Has(text, display.expected)) << display.expected << "\n" << text;
     EXPECT_TRUE(Has(text, "Serial ports on this PC:")) << text;
     EXPECT_TRUE(Has(text, "COM4, free.")) << text;
-    EXPECT_EQ(Count(text, "COM5, not there now."), 2) << text;  // listed, then not opened
+    EXPECT_EQ(Count(text, "COM5, not there now."), 2) << text; // listed, then not opened
     EXPECT_TRUE(Has(text, "Listening on COM1, COM2, COM3, and COM4 for 20 seconds.")) << text;
     EXPECT_TRUE(Has(text, "COM2: asking the display for its modules.")) << text;
     EXPECT_TRUE(Has(text, "COM4: no display answered.")) << text;
@@ -171,11 +176,12 @@ TEST_F(FinderWineTest, ModularDisplaysAreAskedOnlyOnceTheyAnswered)
 // zipfile reads them (which checks their CRCs).
 std::string ZipContents(const std::string& path)
 {
-    const std::string command = "python3 -c \"import sys, zipfile\n"
-                                "z = zipfile.ZipFile(sys.argv[1])\n"
-                                "assert z.testzip() is None\n"
-                                "for i in z.infolist(): print('==', i.filename); print(z.read(i).decode('latin-1'))\" '" +
-                                path + "'";
+    const std::string command =
+        "python3 -c \"import sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "assert z.testzip() is None\n"
+        "for i in z.infolist(): print('==', i.filename); print(z.read(i).decode('latin-1'))\" '" +
+        path + "'";
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];
@@ -209,9 +215,9 @@ TEST(FinderCollectWineTest, PutsLogsKeyFilesAndVersionsIntoOneZip)
     fs::create_directories(out);
 
     HostStubProcess finder;
-    ASSERT_TRUE(finder.Start({"--collect", HostStubProcess::WinePath(folder.string()), "--to",
-                              HostStubProcess::WinePath(out.string())},
-                             "/dev/null", FinderPath()))
+    ASSERT_TRUE(finder.Start(
+        {"--collect", HostStubProcess::WinePath(folder.string()), "--to", HostStubProcess::WinePath(out.string())},
+        "/dev/null", FinderPath()))
         << finder.Error();
     while (finder.ReadLine(std::chrono::seconds(60))) {
     }

@@ -28,7 +28,8 @@ std::string ReadBack(const std::vector<std::string>& archives)
         " print('--')\"";
     std::vector<std::string> paths;
     for (std::size_t n = 0; n < archives.size(); ++n) {
-        paths.push_back(testing::TempDir() + "support-zip-" + std::to_string(getpid()) + "-" + std::to_string(n) + ".zip");
+        paths.push_back(testing::TempDir() + "support-zip-" + std::to_string(getpid()) + "-" + std::to_string(n) +
+                        ".zip");
         std::ofstream(paths.back(), std::ios::binary) << archives[n];
         command += " " + paths.back();
     }
@@ -96,7 +97,7 @@ TEST(SupportSummary, ArchitectureOfADriverFile)
     EXPECT_EQ(SupportSummary::Architecture(PeHeader(0x1234)), "not a Windows program");
     EXPECT_EQ(SupportSummary::Architecture("MZ"), "not a Windows program");
     std::string farOff = PeHeader(0x014C);
-    farOff[0x3C] = static_cast<char>(0xFF);  // header offset beyond the bytes read
+    farOff[0x3C] = static_cast<char>(0xFF); // header offset beyond the bytes read
     farOff[0x3D] = static_cast<char>(0xFF);
     EXPECT_EQ(SupportSummary::Architecture(farOff), "not a Windows program");
     EXPECT_EQ(SupportSummary::Architecture(std::string(0x40, 'x')), "not a Windows program");
@@ -106,7 +107,8 @@ TEST(SupportSummary, SaysWhatIsInTheZipAndWhatIsMissing)
 {
     SupportFacts facts;
     facts.folder = "C:\\Program Files (x86)\\Reader";
-    facts.drivers = {{"ska24drv.kvd", "1.0.0 (commit 3f2a1b9c0d4e)", "32-bit", true}, {"sru40drv.kvd", "", "64-bit", false}};
+    facts.drivers = {{"ska24drv.kvd", "1.0.0 (commit 3f2a1b9c0d4e)", "32-bit", true},
+                     {"sru40drv.kvd", "", "64-bit", false}};
     facts.iniFound = true;
     facts.logging = 1;
     facts.byteLog = 2;
@@ -114,12 +116,12 @@ TEST(SupportSummary, SaysWhatIsInTheZipAndWhatIsMissing)
                        "VirtualStore-brldrv.log in the zip"};
     facts.finderAnswer = {"COM3: the driver is ska24drv.kvd, for 24 cells."};
     const std::string text = SupportSummary::Text(facts);
-    for (const char* line : {
-             "Driver ska24drv.kvd: version 1.0.0 (commit 3f2a1b9c0d4e), 32-bit, with its key-definition file.\r\n",
-             "Driver sru40drv.kvd: version unknown, 64-bit, no key-definition file.\r\n",
-             "jfw.ini: BrlDrvLogging=1, the log file brldrv.log.\r\n",
-             "jfw.ini: BrlDrvByteLog=2, every byte, with what the user read and typed.\r\n",
-             "The display finder said:\r\nCOM3: the driver is ska24drv.kvd, for 24 cells.\r\n"})
+    for (const char* line :
+         {"Driver ska24drv.kvd: version 1.0.0 (commit 3f2a1b9c0d4e), 32-bit, with its key-definition file.\r\n",
+          "Driver sru40drv.kvd: version unknown, 64-bit, no key-definition file.\r\n",
+          "jfw.ini: BrlDrvLogging=1, the log file brldrv.log.\r\n",
+          "jfw.ini: BrlDrvByteLog=2, every byte, with what the user read and typed.\r\n",
+          "The display finder said:\r\nCOM3: the driver is ska24drv.kvd, for 24 cells.\r\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 
     const std::vector<std::string> said = SupportSummary::Said(facts, "C:\\Users\\u\\Desktop\\x.zip");

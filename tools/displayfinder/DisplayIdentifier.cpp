@@ -7,13 +7,12 @@
 namespace {
 constexpr int kBrailleKeysOfTheShortRange = 10;
 
-template <typename Keep>
-void Narrow(std::vector<const ModelInfo*>& candidates, Keep keep)
+template <typename Keep> void Narrow(std::vector<const ModelInfo*>& candidates, Keep keep)
 {
     std::vector<const ModelInfo*> kept;
     for (const ModelInfo* m : candidates)
         if (keep(*m)) kept.push_back(m);
-    if (!kept.empty()) candidates = kept;  // what the line shows never rules out every driver
+    if (!kept.empty()) candidates = kept; // what the line shows never rules out every driver
 }
 
 std::vector<const ModelInfo*> RowsOf(DeviceProtocol protocol)

@@ -13,7 +13,7 @@
 #include <vector>
 
 struct FinderOptions {
-    std::vector<std::string> ports;  // port texts as given: a name, optionally ":settings"
+    std::vector<std::string> ports; // port texts as given: a name, optionally ":settings"
     bool all = false;
     bool query = false;
     int seconds = 30;

@@ -18,9 +18,12 @@ std::string Join(const std::vector<std::string>& items)
 const char* InputKeysText(InputKeyRange keys)
 {
     switch (keys) {
-    case InputKeyRange::Keys1To16: return "input keys 1 to 16";
-    case InputKeyRange::Keys1To10: return "input keys 1 to 10";
-    case InputKeyRange::None: return "no braille input keys";
+    case InputKeyRange::Keys1To16:
+        return "input keys 1 to 16";
+    case InputKeyRange::Keys1To10:
+        return "input keys 1 to 10";
+    case InputKeyRange::None:
+        return "no braille input keys";
     }
     return "";
 }
@@ -36,7 +39,10 @@ std::string ModuleText(uint16_t type)
 }
 }
 
-std::string FinderReport::DriverFile(const ModelInfo& model) { return std::string(model.name) + ".kvd"; }
+std::string FinderReport::DriverFile(const ModelInfo& model)
+{
+    return std::string(model.name) + ".kvd";
+}
 
 std::string FinderReport::DriverList(const std::vector<const ModelInfo*>& models)
 {
@@ -104,12 +110,13 @@ std::string FinderReport::QuerySent(const std::string& port)
 std::string FinderReport::AskNow(const std::string& port, const Identification& id)
 {
     if (id.cells == 0 || id.modular || id.Settled() || !DisplayIdentifier::InputKeysDiffer(id.candidates)) return "";
-    return port + ": " + std::to_string(id.cells) + " cells. If the display has keys 11 to 16 after its ten braille "
-                  "keys, press one of them now.";
+    return port + ": " + std::to_string(id.cells) +
+           " cells. If the display has keys 11 to 16 after its ten braille "
+           "keys, press one of them now.";
 }
 
 std::vector<std::string> FinderReport::Verdict(const std::string& port, const std::string& portText,
-                                                const LineEvidence& evidence, const Identification& id)
+                                               const LineEvidence& evidence, const Identification& id)
 {
     std::vector<std::string> lines;
     if (!id.answered) {
@@ -128,8 +135,9 @@ std::vector<std::string> FinderReport::Verdict(const std::string& port, const st
         }
     } else {
         std::string line = port + ": a display answered";
-        if (id.cells > 0) line += ". Its rightmost routing key is cell " + std::to_string(id.cells) + ", so it has " +
-                                  std::to_string(id.cells) + " cells";
+        if (id.cells > 0)
+            line += ". Its rightmost routing key is cell " + std::to_string(id.cells) + ", so it has " +
+                    std::to_string(id.cells) + " cells";
         line += ".";
         lines.push_back(line);
         if (evidence.brailleKeySeen)
@@ -141,7 +149,8 @@ std::vector<std::string> FinderReport::Verdict(const std::string& port, const st
 
     if (id.Settled()) {
         const ModelInfo& m = *id.candidates.front();
-        std::string line = port + ": the driver is " + DriverFile(m) + ", for " + std::to_string(m.textCells) + " cells";
+        std::string line =
+            port + ": the driver is " + DriverFile(m) + ", for " + std::to_string(m.textCells) + " cells";
         if (m.statusCells > 0) line += " and " + std::to_string(m.statusCells) + " status cells";
         lines.push_back(line + ".");
         lines.push_back("In the screen reader's braille settings, choose " + DriverFile(m) + " and the port " +
@@ -150,7 +159,8 @@ std::vector<std::string> FinderReport::Verdict(const std::string& port, const st
     }
 
     if (id.cellsUnmatched && !id.modular)
-        lines.push_back(port + ": the highest routing key pressed was cell " + std::to_string(evidence.highestRoutingCell) +
+        lines.push_back(port + ": the highest routing key pressed was cell " +
+                        std::to_string(evidence.highestRoutingCell) +
                         ", and no driver has that many cells. Press the rightmost routing key, the one above the "
                         "last cell, and run the finder again.");
     else if (id.cellsUnmatched)

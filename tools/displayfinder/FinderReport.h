@@ -9,10 +9,10 @@
 
 // A serial port as Windows lists it.
 struct PortEntry {
-    std::string name;          // COM3
-    std::string friendlyName;  // "USB Serial Port (COM3)", or empty
+    std::string name;         // COM3
+    std::string friendlyName; // "USB Serial Port (COM3)", or empty
     enum class State { Free, InUse, Missing, Unusable } state = State::Free;
-    std::string reason;        // the system's text when it could not be opened
+    std::string reason; // the system's text when it could not be opened
 };
 
 class FinderReport {

@@ -20,7 +20,7 @@ struct KeyFrame {
     int length;
 };
 constexpr KeyFrame kKeyFrames[] = {
-    {0x24, 1}, {0x28, 1}, {0x2C, 2}, {0x34, 1},  // front keys
+    {0x24, 1},          {0x28, 1},           {0x2C, 2},        {0x34, 1}, // front keys
     {kBrailleKeys8, 1}, {kBrailleKeys16, 2}, {kRoutingKey, 1},
 };
 
@@ -41,14 +41,18 @@ void LineObserver::Feed(const unsigned char* bytes, int count)
             if (byte == kEscape) state = kIdentifier;
             break;
         case kIdentifier:
-            if (byte == kEscape) state = kIdle;
-            else StartFrame(byte);
+            if (byte == kEscape)
+                state = kIdle;
+            else
+                StartFrame(byte);
             break;
         case kPayload:
             if (escape) {
                 escape = false;
-                if (byte == kEscape) DataByte(byte);
-                else StartFrame(byte);  // a new frame cuts the old one short
+                if (byte == kEscape)
+                    DataByte(byte);
+                else
+                    StartFrame(byte); // a new frame cuts the old one short
             } else if (byte == kEscape) {
                 escape = true;
             } else {
@@ -71,8 +75,10 @@ void LineObserver::DataByte(unsigned char byte)
 {
     payload.push_back(byte);
     if (identifier == kRoutingBitmap) {
-        if (payload.size() > kRoutingBitmapBytes) state = kIdle;
-        else NoteRoutingByte(static_cast<int>(payload.size()) - 1, byte);
+        if (payload.size() > kRoutingBitmapBytes)
+            state = kIdle;
+        else
+            NoteRoutingByte(static_cast<int>(payload.size()) - 1, byte);
         return;
     }
     if (identifier == kModuleInfo || identifier == kModuleData) {
@@ -81,7 +87,7 @@ void LineObserver::DataByte(unsigned char byte)
         return;
     }
     const KeyFrame* frame = FindKeyFrame(identifier);
-    if (frame == nullptr) return;  // a message the finder does not read: skipped to the next frame
+    if (frame == nullptr) return; // a message the finder does not read: skipped to the next frame
     if (static_cast<int>(payload.size()) == frame->length) SingleUnitFrame();
 }
 

@@ -11,13 +11,13 @@
 struct LineEvidence {
     // Key messages of a single-unit display.
     bool singleUnitKeys = false;
-    int highestRoutingCell = 0;  // 1-based cell of the rightmost routing key seen, 0 for none
+    int highestRoutingCell = 0; // 1-based cell of the rightmost routing key seen, 0 for none
     bool brailleKeySeen = false;
-    int highestBrailleKey = 0;   // message key index of a braille input key (1 to 16)
+    int highestBrailleKey = 0; // message key index of a braille input key (1 to 16)
     bool frontKeySeen = false;
     // Blocks of a modular display.
     bool moduleBlocks = false;
-    std::vector<uint16_t> moduleTypes;  // announced by module-information blocks, in order
+    std::vector<uint16_t> moduleTypes; // announced by module-information blocks, in order
 
     bool AnsweredAsDisplay() const { return singleUnitKeys || moduleBlocks; }
 };

@@ -3,7 +3,7 @@
 namespace {
 constexpr uint64_t kMaxArchive = 0xFFFFFFFFu;
 constexpr std::size_t kMaxEntries = 0xFFFF;
-constexpr uint16_t kVersionNeeded = 10;       // stored entries
+constexpr uint16_t kVersionNeeded = 10; // stored entries
 constexpr uint16_t kUtf8Names = 0x0800;
 
 void Put16(std::string& out, uint32_t value)
@@ -18,7 +18,10 @@ void Put32(std::string& out, uint32_t value)
     Put16(out, value >> 16);
 }
 
-uint16_t DosTime(const ZipTime& t) { return static_cast<uint16_t>(t.hour << 11 | t.minute << 5 | t.second / 2); }
+uint16_t DosTime(const ZipTime& t)
+{
+    return static_cast<uint16_t>(t.hour << 11 | t.minute << 5 | t.second / 2);
+}
 uint16_t DosDate(const ZipTime& t)
 {
     const int year = t.year < 1980 ? 0 : t.year - 1980;
@@ -69,7 +72,7 @@ std::string StoredZipWriter::Bytes() const
         Put32(out, 0x04034B50);
         Put16(out, kVersionNeeded);
         Put16(out, NameFlags(e.name));
-        Put16(out, 0);  // stored
+        Put16(out, 0); // stored
         Put16(out, DosTime(time));
         Put16(out, DosDate(time));
         Put32(out, e.crc);
@@ -83,7 +86,7 @@ std::string StoredZipWriter::Bytes() const
     const uint32_t directory = static_cast<uint32_t>(out.size());
     for (const Entry& e : entries) {
         Put32(out, 0x02014B50);
-        Put16(out, kVersionNeeded);  // made by: MS-DOS
+        Put16(out, kVersionNeeded); // made by: MS-DOS
         Put16(out, kVersionNeeded);
         Put16(out, NameFlags(e.name));
         Put16(out, 0);
@@ -93,11 +96,11 @@ std::string StoredZipWriter::Bytes() const
         Put32(out, static_cast<uint32_t>(e.bytes.size()));
         Put32(out, static_cast<uint32_t>(e.bytes.size()));
         Put16(out, static_cast<uint32_t>(e.name.size()));
-        Put16(out, 0);  // extra
-        Put16(out, 0);  // comment
-        Put16(out, 0);  // disk
-        Put16(out, 0);  // internal attributes
-        Put32(out, 0);  // external attributes
+        Put16(out, 0); // extra
+        Put16(out, 0); // comment
+        Put16(out, 0); // disk
+        Put16(out, 0); // internal attributes
+        Put32(out, 0); // external attributes
         Put32(out, e.offset);
         out += e.name;
     }

@@ -32,6 +32,6 @@ private:
     };
     ZipTime time;
     std::vector<Entry> entries;
-    uint64_t size = 0;       // of the whole archive so far, end record left out
-    uint64_t localSize = 0;  // of the local headers and data so far
+    uint64_t size = 0;      // of the whole archive so far, end record left out
+    uint64_t localSize = 0; // of the local headers and data so far
 };

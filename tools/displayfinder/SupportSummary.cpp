@@ -14,20 +14,28 @@ uint32_t Read32(const std::string& b, std::size_t at)
 std::string LogLevel(int logging)
 {
     switch (logging) {
-    case 0: return "0, no log";
-    case 1: return "1, the log file brldrv.log";
-    case 2: return "2, the debugger output, no file";
-    default: return std::to_string(logging) + ", a value the drivers do not know";
+    case 0:
+        return "0, no log";
+    case 1:
+        return "1, the log file brldrv.log";
+    case 2:
+        return "2, the debugger output, no file";
+    default:
+        return std::to_string(logging) + ", a value the drivers do not know";
     }
 }
 
 std::string ByteLogLevel(int byteLog)
 {
     switch (byteLog) {
-    case 0: return "0, no byte lines";
-    case 1: return "1, byte lines without what the user read or typed";
-    case 2: return "2, every byte, with what the user read and typed";
-    default: return std::to_string(byteLog) + ", a value the drivers do not know";
+    case 0:
+        return "0, no byte lines";
+    case 1:
+        return "1, byte lines without what the user read or typed";
+    case 2:
+        return "2, every byte, with what the user read and typed";
+    default:
+        return std::to_string(byteLog) + ", a value the drivers do not know";
     }
 }
 }
@@ -40,10 +48,14 @@ std::string SupportSummary::Architecture(const std::string& b)
         return "not a Windows program";
     const unsigned machine = static_cast<unsigned char>(b[pe + 4]) | static_cast<unsigned char>(b[pe + 5]) << 8;
     switch (machine) {
-    case 0x014C: return "32-bit";
-    case 0x8664: return "64-bit";
-    case 0xAA64: return "ARM64";
-    default: return "not a Windows program";
+    case 0x014C:
+        return "32-bit";
+    case 0x8664:
+        return "64-bit";
+    case 0xAA64:
+        return "ARM64";
+    default:
+        return "not a Windows program";
     }
 }
 
@@ -56,7 +68,8 @@ std::string SupportSummary::Text(const SupportFacts& facts)
     if (facts.drivers.empty()) lines.push_back("No driver file (*.kvd) lies in that folder.");
     for (const DriverFileFacts& d : facts.drivers)
         lines.push_back("Driver " + d.name + ": version " + (d.productVersion.empty() ? "unknown" : d.productVersion) +
-                        ", " + d.architecture + (d.keyFile ? ", with its key-definition file." : ", no key-definition file."));
+                        ", " + d.architecture +
+                        (d.keyFile ? ", with its key-definition file." : ", no key-definition file."));
     if (facts.iniFound) {
         lines.push_back("jfw.ini: BrlDrvLogging=" + LogLevel(facts.logging) + ".");
         lines.push_back("jfw.ini: BrlDrvByteLog=" + ByteLogLevel(facts.byteLog) + ".");
@@ -78,14 +91,16 @@ std::vector<std::string> SupportSummary::Said(const SupportFacts& facts, const s
 {
     std::vector<std::string> lines;
     std::string holds = "It holds " + std::to_string(facts.drivers.size()) + " driver versions";
-    holds += facts.logsFound.empty() ? " and no log" : ", " + std::to_string(facts.logsFound.size()) +
-                                                           (facts.logsFound.size() == 1 ? " log" : " logs");
+    holds += facts.logsFound.empty()
+                 ? " and no log"
+                 : ", " + std::to_string(facts.logsFound.size()) + (facts.logsFound.size() == 1 ? " log" : " logs");
     lines.push_back(holds + ", and the finder's answer.");
     if (facts.logsFound.empty())
-        lines.push_back(facts.iniFound && facts.logging == 1
-                            ? "No brldrv.log was found, although logging is on: start braille once, then collect again."
-                            : "No brldrv.log was found: logging is off. Set BrlDrvLogging=1 in jfw.ini, restart braille, "
-                              "and collect again.");
+        lines.push_back(
+            facts.iniFound && facts.logging == 1
+                ? "No brldrv.log was found, although logging is on: start braille once, then collect again."
+                : "No brldrv.log was found: logging is off. Set BrlDrvLogging=1 in jfw.ini, restart braille, "
+                  "and collect again.");
     if (facts.byteLog >= 2)
         lines.push_back("Careful: BrlDrvByteLog is 2, so the log holds what the user read and typed.");
     lines.push_back("The zip file is " + zipPath + ".");

@@ -7,20 +7,20 @@
 #include <vector>
 
 struct DriverFileFacts {
-    std::string name;            // ska24drv.kvd
-    std::string productVersion;  // from its version resource; empty when it has none
-    std::string architecture;    // Architecture() of its first bytes
-    bool keyFile = false;        // a <name>.kmp beside it
+    std::string name;           // ska24drv.kvd
+    std::string productVersion; // from its version resource; empty when it has none
+    std::string architecture;   // Architecture() of its first bytes
+    bool keyFile = false;       // a <name>.kmp beside it
 };
 
 struct SupportFacts {
     std::string folder;
     std::string windowsVersion;
     std::vector<DriverFileFacts> drivers;
-    int logging = 0;   // BrlDrvLogging of jfw.ini
-    int byteLog = 0;   // BrlDrvByteLog
+    int logging = 0; // BrlDrvLogging of jfw.ini
+    int byteLog = 0; // BrlDrvByteLog
     bool iniFound = false;
-    std::vector<std::string> logsFound;  // where each brldrv.log came from
+    std::vector<std::string> logsFound; // where each brldrv.log came from
     std::vector<std::string> finderAnswer;
 };
 

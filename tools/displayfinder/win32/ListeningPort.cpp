@@ -35,7 +35,7 @@ bool ListeningPort::Open()
         }
     }
     COMMTIMEOUTS timeouts{};
-    timeouts.ReadIntervalTimeout = MAXDWORD;  // a read returns at once with what has arrived
+    timeouts.ReadIntervalTimeout = MAXDWORD; // a read returns at once with what has arrived
     timeouts.WriteTotalTimeoutConstant = 500;
     SetCommTimeouts(handle, &timeouts);
     return true;
@@ -54,5 +54,6 @@ void ListeningPort::Poll()
 bool ListeningPort::Write(const unsigned char* bytes, int count)
 {
     DWORD written = 0;
-    return WriteFile(handle, bytes, static_cast<DWORD>(count), &written, nullptr) && written == static_cast<DWORD>(count);
+    return WriteFile(handle, bytes, static_cast<DWORD>(count), &written, nullptr) &&
+           written == static_cast<DWORD>(count);
 }

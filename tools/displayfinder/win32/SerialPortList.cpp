@@ -52,8 +52,9 @@ std::map<std::string, std::string> FriendlyNames()
         if (key == INVALID_HANDLE_VALUE) continue;
         char port[64] = {};
         DWORD size = sizeof port - 1, type = 0;
-        const bool named = RegQueryValueExA(key, "PortName", nullptr, &type, reinterpret_cast<BYTE*>(port), &size) ==
-                               ERROR_SUCCESS && type == REG_SZ;
+        const bool named =
+            RegQueryValueExA(key, "PortName", nullptr, &type, reinterpret_cast<BYTE*>(port), &size) == ERROR_SUCCESS &&
+            type == REG_SZ;
         RegCloseKey(key);
         if (!named) continue;
         char friendly[256] = {};
@@ -65,7 +66,10 @@ std::map<std::string, std::string> FriendlyNames()
     return names;
 }
 
-int PortNumber(const std::string& name) { return std::atoi(name.c_str() + 3); }
+int PortNumber(const std::string& name)
+{
+    return std::atoi(name.c_str() + 3);
+}
 }
 
 PortEntry SerialPortList::Probe(const std::string& name, const std::string& friendlyName)
@@ -104,7 +108,8 @@ std::vector<PortEntry> SerialPortList::Ports()
         if (std::find(names.begin(), names.end(), entry.first) == names.end()) names.push_back(entry.first);
     std::vector<std::string> ports;
     for (const std::string& name : names)
-        if (name.size() > 3 && name.compare(0, 3, "COM") == 0 && std::find(ports.begin(), ports.end(), name) == ports.end())
+        if (name.size() > 3 && name.compare(0, 3, "COM") == 0 &&
+            std::find(ports.begin(), ports.end(), name) == ports.end())
             ports.push_back(name);
     std::sort(ports.begin(), ports.end(),
               [](const std::string& a, const std::string& b) { return PortNumber(a) < PortNumber(b); });

@@ -83,10 +83,9 @@ std::string WindowsVersion()
     if (build[0] != '\0') text += ", build " + std::string(build);
     SYSTEM_INFO info;
     GetNativeSystemInfo(&info);
-    text += info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64 ? ", 64-bit" : info.wProcessorArchitecture ==
-                                                                                       PROCESSOR_ARCHITECTURE_INTEL
-                                                                                   ? ", 32-bit"
-                                                                                   : "";
+    text += info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64   ? ", 64-bit"
+            : info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_INTEL ? ", 32-bit"
+                                                                          : "";
     return text;
 }
 }

@@ -106,8 +106,10 @@ int Listen(const FinderOptions& options, const std::vector<PortEntry>& listed)
         const LineEvidence& evidence = port->Observer().Evidence();
         const Identification id = DisplayIdentifier::Identify(evidence);
         Say(FinderReport::Verdict(port->Name(), port->PortText(), evidence, id));
-        if (id.Settled()) exitCode = 0;
-        else if (id.answered && exitCode == 2) exitCode = 1;
+        if (id.Settled())
+            exitCode = 0;
+        else if (id.answered && exitCode == 2)
+            exitCode = 1;
     }
     return exitCode;
 }
