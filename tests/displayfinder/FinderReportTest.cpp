@@ -119,8 +119,8 @@ TEST(FinderReport, SaysWhatIsMissingInsteadOfGuessing)
          false},
         // The cell count alone settles 18 cells; the missing dot key is still said.
         {"no dot key", RoutingKey(18), "no dot key of the braille keyboard was pressed.", true},
-        {"modules not told", displaysim::ModularDisplay(64).RoutingBlocks(3), "Run the finder again with --query",
-         false},
+        {"modules not told", displaysim::ModularDisplay(64).RoutingBlocks(3),
+         "The display did not answer the question for its modules.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

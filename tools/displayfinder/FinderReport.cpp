@@ -171,7 +171,8 @@ std::vector<std::string> FinderReport::Verdict(const std::string& port, const st
 
     lines.push_back(port + ": the drivers that fit are " + DriverList(id.candidates) + ".");
     if (id.modulesUnknown) {
-        lines.push_back("Run the finder again with --query: it then asks the display for its modules.");
+        lines.push_back("The display did not answer the question for its modules. Check that it is switched on, "
+                        "run the finder again and press a key on it.");
         return lines;
     }
     if (id.cells == 0 || id.cellsUnmatched) return lines;
