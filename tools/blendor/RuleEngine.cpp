@@ -64,9 +64,13 @@ void RuleEngine::Replace(const IniEntry& entry, IniList& destination)
 
 void RuleEngine::InsertIntoSection(const IniEntry& entry, IniList& destination)
 {
-    WriteThroughProfile(entry);
-    destination.InsertIntoSection(entry);
-    Report.Log(Msg::TraceInserted, ControlLine, RuleLineNumber, entry.Section.c_str(), entry.Key.c_str());
+    // Under the destination's own header: a second one of another spelling is a section the
+    // profile functions never read.
+    IniEntry copy = entry;
+    if (const std::string* spelling = destination.SectionSpelling(entry.Section)) copy.Section = *spelling;
+    WriteThroughProfile(copy);
+    Report.Log(Msg::TraceInserted, ControlLine, RuleLineNumber, copy.Section.c_str(), copy.Key.c_str());
+    destination.InsertIntoSection(std::move(copy));
 }
 
 void RuleEngine::Delete(const RuleScope& scope, IniList& destination)
