@@ -250,7 +250,7 @@ void IniList::InsertIntoSection(IniEntry entry)
 const std::string* IniList::SectionSpelling(const std::string& section) const
 {
     const Section* found = FindSection(section);
-    return found && found->Entries.First != kNone ? &At(found->Entries.First).Section : nullptr;
+    return found && found->Entries.Last != kNone ? &At(found->Entries.Last).Section : nullptr;
 }
 
 IniEntry* IniList::FindFirst(const std::string& section, const std::string& key)

@@ -43,7 +43,8 @@ public:
     // Directly after the last entry of the same section, or at the end when there is none.
     void InsertIntoSection(IniEntry entry);
 
-    // The section's name as its first entry spells it, or null when there is none.
+    // The section's name as its last entry spells it (the header an entry inserted into the
+    // section lands under), or null when there is none.
     const std::string* SectionSpelling(const std::string& section) const;
 
     // The first entry in list order with this section and key, or null.

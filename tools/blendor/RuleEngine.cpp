@@ -1,6 +1,7 @@
 #include "RuleEngine.h"
 
 #include "Messages.h"
+#include "TextTools.h"
 
 RuleEngine::RuleEngine(Reporter& report, unsigned controlLine, ProfileStore* profile, std::string destinationPath)
     : Report(report), ControlLine(controlLine), Profile(profile), DestinationPath(std::move(destinationPath))
@@ -51,6 +52,8 @@ void RuleEngine::Replace(const IniEntry& entry, IniList& destination)
         Report.Log(Msg::TraceReplaced, ControlLine, RuleLineNumber, existing->Section.c_str(), existing->Key.c_str());
         existing->Value = entry.Value;
         existing->Equals = entry.Equals;
+        // A line without '=' that gets a value is written as the reader would read it back.
+        if (existing->Equals || !existing->Value.empty()) existing->Key = TextTools::TrimRightSpaces(existing->Key);
         WriteThroughProfile(*existing);
         return;
     }

@@ -70,7 +70,8 @@ std::string_view TrimName(std::string_view name)
     size_t end = name.size();
     while (start < end && IsBlank(name[start])) ++start;
     while (end > start && IsBlank(name[end - 1])) --end;
-    return name.substr(start, end - start);
+    // A name of blanks only is not the empty name of the lines before the first header.
+    return start == end ? name : name.substr(start, end - start);
 }
 
 bool SameName(std::string_view a, std::string_view b)
