@@ -47,7 +47,6 @@ StandardMerge::Result StandardMerge::Run(const MergeLine& line)
         return SkippedOnlyIfExist;
     }
 
-    // Both read before either is reported on, in the order source, destination.
     IniText src = LoadIni(*line.Src, true);
     // A source with a zero byte (UTF-16 without its mark, binary) would bring its text up
     // to that byte into the destination: it counts as unreadable.
