@@ -36,7 +36,7 @@ struct Outcome {
 };
 
 Outcome RunTool(std::map<std::string, std::string> given, std::vector<std::string> arguments = {"ctl.txt", "/E"},
-            std::string variables = std::string())
+                std::string variables = std::string())
 {
     MemoryFileSystem files;
     MemoryProfileStore profile;
@@ -64,8 +64,7 @@ TEST(EditorFiles, ControlFilesInEveryEncodingAndLineEndNameTheSameFile)
     struct Encoding {
         const char* name;
         std::string text;
-    } encodings[] = {
-        {"Windows-1252", typed}, {"UTF-8", utf8}, {"UTF-8 with mark", kMark + utf8}, {"UTF-16", ""}};
+    } encodings[] = {{"Windows-1252", typed}, {"UTF-8", utf8}, {"UTF-8 with mark", kMark + utf8}, {"UTF-16", ""}};
     const char* const ends[] = {"\r\n", "\n", "\r"};
     for (const Encoding& encoding : encodings) {
         for (const char* end : ends) {
@@ -74,10 +73,11 @@ TEST(EditorFiles, ControlFilesInEveryEncodingAndLineEndNameTheSameFile)
                 text += c == '\n' ? std::string(end) : std::string(1, c);
             if (encoding.name == std::string("UTF-16")) text = Utf16(text);
             SCOPED_TRACE(std::string(encoding.name) + (end[0] == '\n' ? " LF" : end[1] ? " CR LF" : " CR"));
-            Outcome outcome =
-                RunTool({{"ctl.txt", text}, {"s.ini", "[A]\r\nk=1\r\n"}, {"\xDC"
-                                                                     "bersicht.ini",
-                                                                     "[B]\r\nm=1\r\n"}});
+            Outcome outcome = RunTool({{"ctl.txt", text},
+                                       {"s.ini", "[A]\r\nk=1\r\n"},
+                                       {"\xDC"
+                                        "bersicht.ini",
+                                        "[B]\r\nm=1\r\n"}});
             EXPECT_EQ(outcome.Exit, 0) << outcome.Log;
             EXPECT_EQ(outcome.Files["\xDC"
                                     "bersicht.ini"],
@@ -97,15 +97,15 @@ TEST(EditorFiles, RuleFilesInEveryEncodingAndLineEnd)
                               "e]=delete\n[]=add\n";
     const std::string utf8 = "[Gr\xC3\xBC\xC3\x9F"
                              "e]=delete\n[]=add\n";
-    for (const std::string& text :
-         {rules, utf8, kMark + utf8, Utf16("[Gr\xFC\xDF"
-                                           "e]=delete\r[]=add\r")}) {
+    for (const std::string& text : {rules, utf8, kMark + utf8,
+                                    Utf16("[Gr\xFC\xDF"
+                                          "e]=delete\r[]=add\r")}) {
         SCOPED_TRACE(text);
         Outcome outcome = RunTool({{"ctl.txt", "[MERGE]\r\nSrc:s.ini;Dest:d.ini;Rule:r.rul\r\n"},
-                                     {"r.rul", text},
-                                     {"s.ini", "[A]\r\nk=1\r\n"},
-                                     {"d.ini", "[Gr\xFC\xDF"
-                                               "e]\r\nx=1\r\n[B]\r\nm=1\r\n"}});
+                                   {"r.rul", text},
+                                   {"s.ini", "[A]\r\nk=1\r\n"},
+                                   {"d.ini", "[Gr\xFC\xDF"
+                                             "e]\r\nx=1\r\n[B]\r\nm=1\r\n"}});
         EXPECT_EQ(outcome.Files["d.ini"], "\r\n[B]\r\nm=1\r\n\r\n[A]\r\nk=1\r\n") << outcome.Log;
         EXPECT_EQ(outcome.Exit, 0) << outcome.Log;
     }
@@ -132,10 +132,10 @@ TEST(EditorFiles, AControlFileThatDoesNothingSaysSo)
 TEST(EditorFiles, AnUndefinedVariableIsReportedAndNoFileCreated)
 {
     Outcome outcome = RunTool({{"ctl.txt", "[MERGE]\r\nSrc:s.ini;Dest:%ZIEL%\\d.ini\r\n"
-                                             "Src:s.ini;Dest:%DA%.ini\r\n"
-                                             "Src:s.ini;Dest:100%.ini\r\n"},
-                                 {"s.ini", "[A]\r\nk=1\r\n"}},
-                                {"ctl.txt", "/E", "/DDA=da"});
+                                           "Src:s.ini;Dest:%DA%.ini\r\n"
+                                           "Src:s.ini;Dest:100%.ini\r\n"},
+                               {"s.ini", "[A]\r\nk=1\r\n"}},
+                              {"ctl.txt", "/E", "/DDA=da"});
     EXPECT_EQ(outcome.Exit, Blendor::kExitOnError);
     EXPECT_NE(outcome.Log.find("! Undefinierte Variable %ZIEL% in Steuerdatei Zeile 2: Src:s.ini;Dest:%ZIEL%\\d.ini!"),
               std::string::npos)
@@ -149,8 +149,9 @@ TEST(EditorFiles, AnUndefinedVariableIsReportedAndNoFileCreated)
 
 TEST(EditorFiles, ALineWithACharacterOutsideTheCodePageIsPassedBy)
 {
-    Outcome outcome = RunTool({{"ctl.txt", kMark + "[MERGE]\r\nSrc:s.ini;Dest:\xCE\xA9.ini\r\nSrc:s.ini;Dest:d.ini\r\n"},
-                                 {"s.ini", "[A]\r\nk=1\r\n"}});
+    Outcome outcome =
+        RunTool({{"ctl.txt", kMark + "[MERGE]\r\nSrc:s.ini;Dest:\xCE\xA9.ini\r\nSrc:s.ini;Dest:d.ini\r\n"},
+                 {"s.ini", "[A]\r\nk=1\r\n"}});
     EXPECT_EQ(outcome.Exit, Blendor::kExitOnError);
     EXPECT_NE(outcome.Log.find("! Zeichen ohne Platz in Windows-1252 in Steuerdatei Zeile 2, Zeile uebergangen: "
                                "Src:s.ini;Dest:?.ini!"),
@@ -168,9 +169,9 @@ TEST(EditorFiles, VariablesOfAUtf8ControlFileAreTakenAsTyped)
                                 "e\0",
                                 27);
     Outcome outcome = RunTool({{"ctl.txt", "[VARIABLES]\r\nZIEL=\xC3\x9C"
-                                             "bersicht\r\n[MERGE]\r\nSrc:s.ini;Dest:%ZIEL%.ini\r\n"},
-                                 {"s.ini", "[A]\r\nk=1\r\n"}},
-                                {"ctl.txt"}, variables);
+                                           "bersicht\r\n[MERGE]\r\nSrc:s.ini;Dest:%ZIEL%.ini\r\n"},
+                               {"s.ini", "[A]\r\nk=1\r\n"}},
+                              {"ctl.txt"}, variables);
     EXPECT_EQ(outcome.Files.count("\xDC"
                                   "bersicht.ini"),
               1u)
@@ -193,8 +194,9 @@ TEST(EditorFiles, EncodingsMeetInTheDestinations)
         const char* destination; // null: none
         std::string written;     // empty: kept as it was
     } cases[] = {
-        {"UTF-8 with mark into Windows-1252", kMark + utf8Text, "[A]\r\nGr\xF6\xDF"
-                                                                "e=1\r\n",
+        {"UTF-8 with mark into Windows-1252", kMark + utf8Text,
+         "[A]\r\nGr\xF6\xDF"
+         "e=1\r\n",
          "\r\n[A]\r\nGr\xF6\xDF"
          "e=1\r\nFarbe=gr\xFCn\r\n"},
         {"UTF-8 without mark into Windows-1252", utf8Text, "[A]\r\nx=1\r\n",
@@ -203,8 +205,9 @@ TEST(EditorFiles, EncodingsMeetInTheDestinations)
         {"Windows-1252 into UTF-8 with mark", ansiText, "\xEF\xBB\xBF[A]\r\nx=1\r\n",
          kMark + "\r\n[A]\r\nx=1\r\nFarbe=gr\xC3\xBCn\r\nGr\xC3\xB6\xC3\x9F"
                  "e=2\r\n"},
-        {"Windows-1252 into UTF-8 without mark", ansiText, "[A]\r\nGr\xC3\xB6\xC3\x9F"
-                                                           "e=1\r\n",
+        {"Windows-1252 into UTF-8 without mark", ansiText,
+         "[A]\r\nGr\xC3\xB6\xC3\x9F"
+         "e=1\r\n",
          "\r\n[A]\r\nGr\xC3\xB6\xC3\x9F"
          "e=1\r\nFarbe=gr\xC3\xBCn\r\n"},
         {"Windows-1252 into UTF-16", ansiText, nullptr, ""},
@@ -213,9 +216,8 @@ TEST(EditorFiles, EncodingsMeetInTheDestinations)
          "e=2\r\n"},
         {"a character Windows-1252 lacks: the destination is kept", "[A]\r\nZeichen=\xCE\xA9\r\n", "[A]\r\nx=1\r\n",
          ""},
-        {"a mark before text that is no UTF-8 stays, the text as it stands",
-         kMark + "[A]\r\nFarbe=gr\xFCn\r\n", "\xEF\xBB\xBF[A]\r\nx=gr\xFCn\r\n",
-         kMark + "\r\n[A]\r\nx=gr\xFCn\r\nFarbe=gr\xFCn\r\n"},
+        {"a mark before text that is no UTF-8 stays, the text as it stands", kMark + "[A]\r\nFarbe=gr\xFCn\r\n",
+         "\xEF\xBB\xBF[A]\r\nx=gr\xFCn\r\n", kMark + "\r\n[A]\r\nx=gr\xFCn\r\nFarbe=gr\xFCn\r\n"},
         {"a new destination: Windows-1252 where every character fits", kMark + utf8Text, nullptr,
          "\r\n[A]\r\nFarbe=gr\xFCn\r\nGr\xF6\xDF"
          "e=2\r\n"},

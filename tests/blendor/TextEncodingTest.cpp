@@ -12,11 +12,13 @@ TEST(TextEncoding, WhatTheBytesAreTakenFor)
         TextEncoding::Kind kind;
     } cases[] = {
         {"ASCII only", "[A]\r\nk=1\r\n", TextEncoding::Ansi},
-        {"Windows-1252 umlauts", "Gr\xF6\xDF"
-                                 "e=1",
+        {"Windows-1252 umlauts",
+         "Gr\xF6\xDF"
+         "e=1",
          TextEncoding::Ansi},
-        {"UTF-8 umlauts", "Gr\xC3\xB6\xC3\x9F"
-                          "e=1",
+        {"UTF-8 umlauts",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e=1",
          TextEncoding::Utf8},
         {"UTF-8 with Windows-1252 after it", "\xC3\xBC and \xFC", TextEncoding::Ansi},
         {"an overlong form is no UTF-8", "\xC0\x80", TextEncoding::Ansi},

@@ -30,8 +30,8 @@ private:
     struct IniText {
         ReadResult Result = NotRead;
         TextEncoding::Kind Kind = TextEncoding::Ansi; // as saved
-        bool Unicode = false; // UTF-8 or UTF-16 that is what it says
-        std::string Text;     // after the mark
+        bool Unicode = false;                         // UTF-8 or UTF-16 that is what it says
+        std::string Text;                             // after the mark
     };
     // NotRead is reported here, as an error for a source; NotText is a zero byte in it or
     // UTF-16 that is none.

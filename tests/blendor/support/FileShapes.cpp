@@ -7,8 +7,16 @@ namespace shapes {
 namespace {
 
 const char* const kSections[] = {"Allgemein", "Braille", "Sprache", "386enh", "A", "Fonts"};
-const char* const kKeys[] = {"Proxy", "Port", "Tabelle", "doc_root", "user_dir", "k", "Zeile", "Name", "Gr\xF6\xDF"
-                                                                                                        "e"};
+const char* const kKeys[] = {"Proxy",
+                             "Port",
+                             "Tabelle",
+                             "doc_root",
+                             "user_dir",
+                             "k",
+                             "Zeile",
+                             "Name",
+                             "Gr\xF6\xDF"
+                             "e"};
 const char* const kValues[] = {"1",
                                "0",
                                "wert mit Leerzeichen",
@@ -132,7 +140,8 @@ std::string Join(Chooser& c, std::vector<std::string> lines, bool asEditorsSave 
     if (saved < 6) return std::string(c.Chance(25) ? "\xEF\xBB\xBF" : "") + text;
     std::string utf8;
     model::Decode(text, model::Encoding::Ansi, utf8);
-    for (size_t at = utf8.find('\x01'); at != std::string::npos; at = utf8.find('\x01')) utf8.replace(at, 1, "\xCE\xA9");
+    for (size_t at = utf8.find('\x01'); at != std::string::npos; at = utf8.find('\x01'))
+        utf8.replace(at, 1, "\xCE\xA9");
     const model::Encoding encodings[] = {model::Encoding::Utf8, model::Encoding::Utf8Mark, model::Encoding::Utf16,
                                          model::Encoding::Ansi};
     return model::Encode(utf8, encodings[saved - 6]);
