@@ -249,4 +249,20 @@ TEST(EditorFiles, EncodingsMeetInTheDestinations)
     }
 }
 
+TEST(EditorFiles, TheProfileFunctionsGetWindows1252)
+{
+    // Their ANSI form takes the tool's code page, whatever the files are saved in.
+    MemoryFileSystem files;
+    MemoryProfileStore profile;
+    CapturingOutput output;
+    files.Files[kDir + "ctl.txt"] = "[MERGE]\r\nSrc:s.ini;Dest:d.ini;Flags:WriteWithIniFunctions\r\n";
+    files.Files[kDir + "s.ini"] = kMark + "[Anzeige]\r\nFarbe=gr\xC3\xBCn\r\n";
+    files.Files[kDir + "d.ini"] = kMark + "[ANZEIGE]\r\nGr\xC3\xB6\xC3\x9F"
+                                          "e=1\r\n";
+    Blendor blendor(files, profile, output);
+    blendor.Run(kProgram, {"ctl.txt"});
+    ASSERT_EQ(profile.Calls.size(), 1u);
+    EXPECT_EQ(profile.Calls[0], "write [ANZEIGE] Farbe=gr\xFCn in Z:\\prog\\d.ini");
+}
+
 } // namespace
