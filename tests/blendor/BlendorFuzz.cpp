@@ -23,7 +23,18 @@
 namespace {
 
 using Entries = std::vector<IniEntry>;
-using TextTools::EqualsNoCase;
+
+// Names as the profile functions compare them: ASCII letter case and the blanks around them
+// left out, a name of blanks only taken as it stands.
+bool EqualsNoCase(const std::string& a, const std::string& b)
+{
+    auto name = [](const std::string& text) {
+        const size_t first = text.find_first_not_of(" \t");
+        if (first == std::string::npos) return text;
+        return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    };
+    return TextTools::EqualsNoCase(name(a), name(b));
+}
 
 // The rules applied by linear search over a vector.
 class ReferenceMerge {
@@ -55,6 +66,8 @@ public:
                 if (rule.Action == RuleCommand::Replace) {
                     existing->Value = e.Value;
                     existing->Equals = e.Equals;
+                    if (existing->Equals || !existing->Value.empty())
+                        while (!existing->Key.empty() && existing->Key.back() == ' ') existing->Key.pop_back();
                 }
                 continue;
             }
@@ -65,7 +78,11 @@ public:
             size_t at = dest.size();
             for (size_t i = 0; i < dest.size(); ++i)
                 if (EqualsNoCase(dest[i].Section, e.Section)) at = i + 1;
-            dest.insert(dest.begin() + static_cast<long>(at), e);
+            IniEntry copy = e;
+            // Under the header of the entry it follows.
+            if (at < dest.size() || (at > 0 && EqualsNoCase(dest[at - 1].Section, e.Section)))
+                copy.Section = dest[at - 1].Section;
+            dest.insert(dest.begin() + static_cast<long>(at), copy);
         }
     }
 };

@@ -93,10 +93,10 @@ TEST_F(BlendorRun, ALockedDestinationIsNeitherReadNorWritten)
 
 TEST_F(BlendorRun, ADestinationThatIsNotTextIsKeptAsItIs)
 {
-    // UTF-16 (or any file with zero bytes) would be cut at the first zero byte and the
-    // rewrite would drop everything behind it; a locked file would be replaced by the added
-    // entries alone.
-    const std::string utf16("\xFF\xFE[\0B\0]\0\r\0\n\0m\0=\0\x31\0", 18);
+    // UTF-16 without its mark (or any file with zero bytes) would be cut at the first zero
+    // byte and the rewrite would drop everything behind it; a locked file would be
+    // replaced by the added entries alone.
+    const std::string utf16("[\0B\0]\0\r\0\n\0m\0=\0\x31\0", 16);
     struct Case {
         const char* name;
         std::string content;
@@ -259,6 +259,7 @@ TEST_F(BlendorRun, AMissingControlFileIsReportedAndTheRunEndsNormally)
 namespace {
 
 const std::string kUtf16("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0\x31\0", 18);
+const std::string kUtf16NoMark("[\0A\0]\0\r\0\n\0k\0=\0\x31\0", 16);
 
 TEST_F(BlendorRun, TheKeepGuardsLookThroughALink)
 {
@@ -270,7 +271,7 @@ TEST_F(BlendorRun, TheKeepGuardsLookThroughALink)
         std::string content;
         bool locked;
     } cases[] = {
-        {"standard merge, UTF-16 target", "[MERGE]\r\nSrc:s.ini;Dest:d.ini\r\n", kUtf16, false},
+        {"standard merge, UTF-16 target without its mark", "[MERGE]\r\nSrc:s.ini;Dest:d.ini\r\n", kUtf16NoMark, false},
         {"standard merge, locked target", "[MERGE]\r\nSrc:s.ini;Dest:d.ini\r\n", "[A]\r\nk=1\r\n", true},
         {"class table", "[CLASS_INI]\r\nSrc:s.ini;Dest:d.ini\r\n", kUtf16, false},
         {"settings index", "[SETTINGS_INI]\r\nSrc:s.ini;Dest:d.ini\r\n", kUtf16, false},

@@ -65,7 +65,7 @@ TEST(RuleEngine, Rules)
 {
     const RuleCase cases[] = {
         {"add brings in what is missing, letter case ignored", "[A]\nk=new\nNEW=1\n", "[a]\nK=old\n", "[]=add",
-         "\n[a]\nK=old\n\n[A]\nNEW=1\n", "SD 7 RD 1 : Eintrag eingef\xfcgt Section: A Key: NEW\n"},
+         "\n[a]\nK=old\nNEW=1\n", "SD 7 RD 1 : Eintrag eingef\xfcgt Section: a Key: NEW\n"},
         {"replace overwrites the first equal key only", "[A]\nk=new\n", "[A]\nk=1\nK=2\n", "[A]=replace",
          "\n[A]\nk=new\nK=2\n", "SD 7 RD 1 : Replace ersetzt Eintrag Section: A Key: k\n"},
         {"duplicate source key: add takes the first", "[A]\nk=1\nk=2\n", "", "[]=add", "\n[A]\nk=1\n",
@@ -74,8 +74,19 @@ TEST(RuleEngine, Rules)
          "SD 7 RD 1 : Eintrag eingef\xfcgt Section: A Key: k\nSD 7 RD 1 : Replace ersetzt Eintrag Section: A Key: k\n"},
         {"entries land after the last entry of their section", "[A]\nn=1\n", "[A]\na=1\n[B]\nb=1\n[A]\nc=1\n", "[]=add",
          "\n[A]\na=1\n\n[B]\nb=1\n\n[A]\nc=1\nn=1\n", "SD 7 RD 1 : Eintrag eingef\xfcgt Section: A Key: n\n"},
-        {"other spelling of a section gets its own header", "[Fonts]\nf=1\n", "[FONTS]\ng=1\n[X]\nx=1\n", "[]=add",
-         "\n[FONTS]\ng=1\n\n[Fonts]\nf=1\n\n[X]\nx=1\n", "SD 7 RD 1 : Eintrag eingef\xfcgt Section: Fonts Key: f\n"},
+        // The profile functions read only the first section of a name: a second header of
+        // another spelling would hide what was added.
+        {"an entry goes under the destination's header and spelling", "[Fonts]\nf=1\n", "[FONTS]\ng=1\n[X]\nx=1\n",
+         "[]=add", "\n[FONTS]\ng=1\nf=1\n\n[X]\nx=1\n", "SD 7 RD 1 : Eintrag eingef\xfcgt Section: FONTS Key: f\n"},
+        {"blanks around a section name are no part of it", "[ Fonts\t]\nf=1\n", "[fonts]\ng=1\n", "[]=add",
+         "\n[fonts]\ng=1\nf=1\n", "SD 7 RD 1 : Eintrag eingef\xfcgt Section: fonts Key: f\n"},
+        {"an indented key is the same key: add leaves it", "[A]\nKey=new\n", "[A]\n\tkey=old\n  KEY =x\n", "[]=add",
+         "\n[A]\n\tkey=old\n  KEY=x\n", ""},
+        {"an indented key is the same key: replace changes it, spelling and indent kept", "[a]\nKey=new\n",
+         "[A]\n\tkey\t=old\nz=1\n", "[]=replace", "\n[A]\n\tkey\t=new\nz=1\n",
+         "SD 7 RD 1 : Replace ersetzt Eintrag Section: A Key: \tkey\t\n"},
+        {"a rule's names are compared the same way", "[A]\nk=1\n", "[A]\n k =1\nm=2\n", "[ a ]. K =delete",
+         "\n[A]\nm=2\n", ""},
         {"section-less entries go to the very front", "a=1\nb=2\n[A]\nk=1\n", "top=0\n[A]\nk=0\n", "[]=add",
          "b=2\na=1\ntop=0\n\n[A]\nk=0\n",
          "SD 7 RD 1 : ADD (keine Sektion) Section:  Key: a\nSD 7 RD 1 : ADD (keine Sektion) Section:  Key: b\n"},

@@ -52,7 +52,8 @@ TEST(TextFile, LfAlsoEndsLinesWhenAsked)
         {"mixed", "[S]\nA=1\n\nB=2\r\nC=3", {{1, "[S]"}, {2, "A=1"}, {4, "B=2"}, {5, "C=3"}}},
         {"lf only counts every line", "a\n\n\nb\nc", {{1, "a"}, {4, "b"}, {5, "c"}}},
         {"crlf counts as before", "a\r\n\r\nb", {{1, "a"}, {3, "b"}}},
-        {"cr only as before", "a\rb", {{1, "a"}, {1, "b"}}},
+        {"cr alone counts too", "a\rb\r\rc", {{1, "a"}, {2, "b"}, {4, "c"}}},
+        {"cr cr lf is two lines", "a\r\r\nb", {{1, "a"}, {3, "b"}}},
     };
     for (const LineCase& c : cases) {
         TextFile file;

@@ -7,6 +7,7 @@
 #include "PathName.h"
 #include "SettingsMerge.h"
 #include "StandardMerge.h"
+#include "TextEncoding.h"
 #include "TextFile.h"
 #include "TextTools.h"
 
@@ -80,6 +81,9 @@ void Blendor::ListArguments(const std::vector<std::string>& arguments)
 unsigned Blendor::ReadVariables(const std::vector<std::string>& arguments)
 {
     WriteUseIniFunctions = Profile.ReadInt("OPTIONS", "WriteUseIniFunctions", 0, ControlPath);
+    std::string bytes;
+    uint32_t error = 0;
+    ControlIsUtf8 = Files.LoadFile(ControlPath, bytes, error) && TextEncoding::IsUtf8(TextEncoding::Detect(bytes));
     unsigned count = 0;
     std::string name;
     std::string value;
@@ -99,13 +103,24 @@ unsigned Blendor::ReadVariables(const std::vector<std::string>& arguments)
         if (end == start) break;
         const std::string definition = section.substr(start, end - start);
         start = end + 1;
-        if (!VariableList::ParseDefinition(definition, name, value)) continue;
+        if (!VariableList::ParseDefinition(FromControlFile(definition), name, value)) continue;
         Variables.Add(name, value);
         Report.Log(Msg::VariableFromControlFile, name.c_str(), value.c_str());
         Report.Print(Msg::VariableFromControlFile, name.c_str(), value.c_str());
         ++count;
     }
     return count;
+}
+
+std::string Blendor::FromControlFile(const std::string& text) const
+{
+    // The profile functions hand over a UTF-8 file's bytes as they stand (unless they know
+    // its mark); the tool's text is Windows-1252.
+    bool multiByte = false;
+    if (!ControlIsUtf8 || !TextEncoding::ValidUtf8(text, multiByte) || !multiByte) return text;
+    std::string ansi;
+    TextEncoding::Utf8ToAnsi(text, ansi);
+    return ansi;
 }
 
 Blendor::LineKind Blendor::KindOfSection(const std::string& name)
@@ -118,12 +133,19 @@ Blendor::LineKind Blendor::KindOfSection(const std::string& name)
 
 void Blendor::ProcessControlFile()
 {
-    TextFile control;
+    std::string bytes;
     uint32_t error = 0;
-    if (!control.Open(Files, ControlPath, error)) {
+    if (!Files.LoadFile(ControlPath, bytes, error)) {
         Report.Error(Msg::ConControlFileError, Msg::LogControlFileError, error, ControlPath.c_str());
         return;
     }
+    // As Windows' editors save it: UTF-16, UTF-8 with or without a mark, or Windows-1252,
+    // its lines ended by CR LF, LF or CR. Unreadable UTF-16 yields no line, which is said.
+    std::string text;
+    if (!TextEncoding::ToAnsiText(bytes, text)) text.clear();
+    TextFile control;
+    control.EndLinesAtLf(true);
+    control.Assign(text);
     LineKind kind = LineKind::None;
     std::string line;
     std::string name;
@@ -132,6 +154,15 @@ void Blendor::ProcessControlFile()
         line = TextTools::CutComment(line);
         if (TextTools::SectionHeaderName(line, name)) {
             kind = KindOfSection(name);
+            continue;
+        }
+        if (kind != LineKind::None && line.find(TextEncoding::kNoFit) != std::string::npos) {
+            // A path the tool cannot write in its code page would name another file.
+            std::string shown = line;
+            for (char& c : shown)
+                if (c == TextEncoding::kNoFit) c = '?';
+            ++LinesDone;
+            Report.Error(Msg::ConCharacterNotAnsi, Msg::LogCharacterNotAnsi, Context.ControlLine, shown.c_str());
             continue;
         }
         switch (kind) {
@@ -152,6 +183,8 @@ void Blendor::ProcessControlFile()
         }
     }
     control.Close();
+    // A control file that does nothing is most likely not the one meant, or not read as meant.
+    if (LinesDone == 0) Report.Error(Msg::ConNoMergeLine, Msg::LogNoMergeLine, ControlPath.c_str());
 }
 
 std::optional<MergeLine> Blendor::ValidLine(const std::string& text)
@@ -160,6 +193,13 @@ std::optional<MergeLine> Blendor::ValidLine(const std::string& text)
     if (!substituted) {
         const unsigned limit = static_cast<unsigned>(VariableList::kSubstitutedLimit);
         Report.Error(Msg::ConLineTooLong, Msg::LogLineTooLong, limit, Context.ControlLine);
+        return std::nullopt;
+    }
+    const std::string undefined = Variables.UndefinedReference(*substituted);
+    if (!undefined.empty()) {
+        // The reference would become part of a path and create a file of that name.
+        Report.Error(Msg::ConUndefinedVariable, Msg::LogUndefinedVariable, undefined.c_str(), Context.ControlLine,
+                     substituted->c_str());
         return std::nullopt;
     }
     MergeLine line = MergeLine::Parse(*substituted);

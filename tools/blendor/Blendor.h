@@ -45,6 +45,8 @@ private:
     // too long or lacks Src or Dest.
     std::optional<MergeLine> ValidLine(const std::string& text);
     static LineKind KindOfSection(const std::string& name);
+    // A variable's definition as the profile functions read it, in the tool's code page.
+    std::string FromControlFile(const std::string& text) const;
     // "/E", letter case ignored, blanks before it allowed.
     static bool IsExitCodeSwitch(const std::string& argument);
     int ExitCode() const;
@@ -57,5 +59,6 @@ private:
     std::string ControlPath;
     unsigned WriteUseIniFunctions = 0; // read at start-up and kept; nothing depends on it yet
     bool ExitCodeOnError = false;
+    bool ControlIsUtf8 = false;
     unsigned LinesDone = 0; // control lines handed to a merge
 };

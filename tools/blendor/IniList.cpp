@@ -13,8 +13,8 @@ constexpr uint32_t kRemovedSlot = 1;
 
 uint32_t IniList::KeyHash(const std::string& key)
 {
-    uint32_t hash = 2166136261u; // FNV-1a over the folded key
-    for (char c : key) {
+    uint32_t hash = 2166136261u; // FNV-1a over the folded key without its blanks
+    for (char c : TextTools::TrimName(key)) {
         hash ^= static_cast<unsigned char>(TextTools::FoldAscii(c));
         hash *= 16777619u;
     }
@@ -47,12 +47,13 @@ IniList::Section* IniList::FindSection(const std::string& section) const
 {
     // Entries come section by section, spelled alike: the bytes as asked last time first.
     if (LastSection && section == LastSectionAsked) return LastSection;
-    bool same = LastSection && LastSectionName.size() == section.size();
-    for (size_t i = 0; same && i < section.size(); ++i) same = LastSectionName[i] == TextTools::FoldAscii(section[i]);
+    const std::string_view name = TextTools::TrimName(section);
+    bool same = LastSection && LastSectionName.size() == name.size();
+    for (size_t i = 0; same && i < name.size(); ++i) same = LastSectionName[i] == TextTools::FoldAscii(name[i]);
     LastSectionAsked = section;
     if (same) return LastSection;
-    LastSectionName.assign(section.size(), '\0');
-    for (size_t i = 0; i < section.size(); ++i) LastSectionName[i] = TextTools::FoldAscii(section[i]);
+    LastSectionName.assign(name.size(), '\0');
+    for (size_t i = 0; i < name.size(); ++i) LastSectionName[i] = TextTools::FoldAscii(name[i]);
     auto found = Sections.find(LastSectionName);
     // A miss is not kept: the name may be added next.
     LastSection = found == Sections.end() ? nullptr : const_cast<Section*>(&found->second);
@@ -80,7 +81,7 @@ const IniList::KeySlot* IniList::FindKey(const Section& section, const std::stri
     const size_t mask = section.Keys.size() - 1;
     for (size_t i = hash & mask; section.Keys[i].Hash != kFreeSlot; i = (i + 1) & mask) {
         const KeySlot& slot = section.Keys[i];
-        if (slot.Hash == hash && TextTools::EqualsNoCase(At(slot.Keys.First).Key, key)) return &slot;
+        if (slot.Hash == hash && TextTools::SameName(At(slot.Keys.First).Key, key)) return &slot;
     }
     return nullptr;
 }
@@ -128,7 +129,7 @@ IniList::KeySlot& IniList::KeySlotFor(Section& section, const std::string& key)
             if (!removed) removed = &slot;
             continue;
         }
-        if (slot.Hash == hash && TextTools::EqualsNoCase(At(slot.Keys.First).Key, key)) return slot;
+        if (slot.Hash == hash && TextTools::SameName(At(slot.Keys.First).Key, key)) return slot;
     }
     KeySlot& slot = removed ? *removed : section.Keys[i];
     if (!removed) ++section.KeySlotsTaken;
@@ -244,6 +245,12 @@ void IniList::InsertIntoSection(IniEntry entry)
     // Directly after the section's last entry: the new last one of its section, and of its
     // key (whose entries all lie in this section).
     Index(NewNode(At(section->Entries.Last).Next, std::move(entry)), false);
+}
+
+const std::string* IniList::SectionSpelling(const std::string& section) const
+{
+    const Section* found = FindSection(section);
+    return found && found->Entries.Last != kNone ? &At(found->Entries.Last).Section : nullptr;
 }
 
 IniEntry* IniList::FindFirst(const std::string& section, const std::string& key)

@@ -1,6 +1,7 @@
 #pragma once
 // The entries of an INI file in file order, indexed by section and by section plus key
-// (ASCII letter case folded) so that a merge of large files stays linear.
+// (ASCII letter case folded, blanks around the names left out, as the profile functions
+// compare names) so that a merge of large files stays linear.
 //
 // Entries live in blocks of 512, in the order they came, linked into file order; an entry
 // put before others (PushFront, InsertIntoSection) is linked there. A file read and
@@ -41,6 +42,10 @@ public:
     void PushFront(IniEntry entry);
     // Directly after the last entry of the same section, or at the end when there is none.
     void InsertIntoSection(IniEntry entry);
+
+    // The section's name as its last entry spells it (the header an entry inserted into the
+    // section lands under), or null when there is none.
+    const std::string* SectionSpelling(const std::string& section) const;
 
     // The first entry in list order with this section and key, or null.
     IniEntry* FindFirst(const std::string& section, const std::string& key);

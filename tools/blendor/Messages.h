@@ -126,6 +126,18 @@ constexpr const char* LogLineTooLong =
     "! Zeile nach Variablenersetzung zu lang (mehr als %u Zeichen) in Steuerdatei Zeile %u!";
 constexpr const char* ConPathTooLong = "! Pfad zu lang (%u Zeichen, höchstens %u) in Steuerdatei Zeile %u: %s!\r\n";
 constexpr const char* LogPathTooLong = "! Pfad zu lang (%u Zeichen, hoechstens %u) in Steuerdatei Zeile %u: %s!";
+constexpr const char* ConUndefinedVariable = "! Undefinierte Variable %s in Steuerdatei Zeile %u: %s!\r\n";
+constexpr const char* LogUndefinedVariable = "! Undefinierte Variable %s in Steuerdatei Zeile %u: %s!";
+constexpr const char* ConNoMergeLine = "! Keine Zeile zum Zusammenführen in Steuerdatei %s!\r\n";
+constexpr const char* LogNoMergeLine = "! Keine Zeile zum Zusammenfuehren in Steuerdatei %s!";
+constexpr const char* ConCharacterNotAnsi =
+    "! Zeichen ohne Platz in Windows-1252 in Steuerdatei Zeile %u, Zeile übergangen: %s!\r\n";
+constexpr const char* LogCharacterNotAnsi =
+    "! Zeichen ohne Platz in Windows-1252 in Steuerdatei Zeile %u, Zeile uebergangen: %s!";
+constexpr const char* ConEncodingsDiffer =
+    "! Quelldatei %s enthält Zeichen ohne Platz in der Kodierung der Zieldatei %s, sie bleibt unverändert!\r\n";
+constexpr const char* LogEncodingsDiffer =
+    "! Quelldatei %s enthaelt Zeichen ohne Platz in der Kodierung der Zieldatei %s, sie bleibt unveraendert!";
 
 // Window-class tables. A table that cannot be read is said on the console only.
 constexpr const char* ConClassFileError = "! Fehler %#x beim Öffnen der Class.ini %s\r\n!\r\n";

@@ -1,6 +1,7 @@
 #include "RuleEngine.h"
 
 #include "Messages.h"
+#include "TextTools.h"
 
 RuleEngine::RuleEngine(Reporter& report, unsigned controlLine, ProfileStore* profile, std::string destinationPath)
     : Report(report), ControlLine(controlLine), Profile(profile), DestinationPath(std::move(destinationPath))
@@ -51,6 +52,8 @@ void RuleEngine::Replace(const IniEntry& entry, IniList& destination)
         Report.Log(Msg::TraceReplaced, ControlLine, RuleLineNumber, existing->Section.c_str(), existing->Key.c_str());
         existing->Value = entry.Value;
         existing->Equals = entry.Equals;
+        // A line without '=' that gets a value is written as the reader would read it back.
+        if (existing->Equals || !existing->Value.empty()) existing->Key = TextTools::TrimRightSpaces(existing->Key);
         WriteThroughProfile(*existing);
         return;
     }
@@ -64,9 +67,13 @@ void RuleEngine::Replace(const IniEntry& entry, IniList& destination)
 
 void RuleEngine::InsertIntoSection(const IniEntry& entry, IniList& destination)
 {
-    WriteThroughProfile(entry);
-    destination.InsertIntoSection(entry);
-    Report.Log(Msg::TraceInserted, ControlLine, RuleLineNumber, entry.Section.c_str(), entry.Key.c_str());
+    // Under the destination's own header: a second one of another spelling is a section the
+    // profile functions never read.
+    IniEntry copy = entry;
+    if (const std::string* spelling = destination.SectionSpelling(entry.Section)) copy.Section = *spelling;
+    WriteThroughProfile(copy);
+    Report.Log(Msg::TraceInserted, ControlLine, RuleLineNumber, copy.Section.c_str(), copy.Key.c_str());
+    destination.InsertIntoSection(std::move(copy));
 }
 
 void RuleEngine::Delete(const RuleScope& scope, IniList& destination)

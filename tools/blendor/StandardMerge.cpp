@@ -47,31 +47,47 @@ StandardMerge::Result StandardMerge::Run(const MergeLine& line)
         return SkippedOnlyIfExist;
     }
 
-    IniList source;
-    IniList destination;
-    // A source with a zero byte (UTF-16, binary) would bring its text up to that byte, a
-    // byte-order mark perhaps, into the destination: it counts as unreadable.
-    if (ReadIni(*line.Src, source, true).Result == NotText) {
+    IniText src = LoadIni(*line.Src, true);
+    // A source with a zero byte (UTF-16 without its mark, binary) would bring its text up
+    // to that byte into the destination: it counts as unreadable.
+    if (src.Result == NotText) {
         Context.Report.Error(Msg::ConSourceNotText, Msg::LogSourceNotText, line.Src->c_str(), dest.c_str());
         return NotDone;
     }
     // A destination that holds data but could not be read as text (locked, unreadable,
-    // too large, UTF-16 or binary) would be replaced by the added entries alone, or
-    // wrongly changed entry by entry: it is left as it is. A missing or empty one is
-    // created, and its failed open is no error.
-    const IniRead destRead = ReadIni(dest, destination, false);
-    if (destRead.Result != Read && Context.Files.HoldsData(dest)) {
+    // too large, binary) would be replaced by the added entries alone, or wrongly changed
+    // entry by entry: it is left as it is. A missing or empty one is created, and its
+    // failed open is no error.
+    IniText destText = LoadIni(dest, false);
+    if (destText.Result != Read && Context.Files.HoldsData(dest)) {
         Context.Report.Error(Msg::ConDestinationKept, Msg::LogDestinationKept, dest.c_str());
         return NotDone;
     }
+    // The texts meet in the destination's encoding; the profile functions take Windows-1252.
+    bool unicode = destText.Result == Read ? destText.Unicode : src.Unicode;
+    if (line.WriteWithIniFunctions) unicode = false;
+    Convert(destText, unicode);
+    if (!Convert(src, unicode)) {
+        Context.Report.Error(Msg::ConEncodingsDiffer, Msg::LogEncodingsDiffer, line.Src->c_str(), dest.c_str());
+        return NotDone;
+    }
+    IniList source;
+    IniList destination;
+    Load(src, source);
+    Load(destText, destination);
 
-    TextFile rules;
-    rules.EndLinesAtLf(true);
+    std::string ruleBytes;
+    std::string ruleText;
     uint32_t error = 0;
-    if (!rules.Open(Context.Files, rulePath, error)) {
+    if (!Context.Files.LoadFile(rulePath, ruleBytes, error)) {
         Context.Report.Error(Msg::ConRuleFileError, Msg::LogRuleFileError, error, rulePath.c_str());
         return NotDone;
     }
+    // Saved as the control file may be; its names then meet the texts in their encoding.
+    if (!TextEncoding::ToAnsiText(ruleBytes, ruleText)) ruleText.clear();
+    TextFile rules;
+    rules.EndLinesAtLf(true);
+    rules.Assign(ruleText);
 
     RuleEngine engine(Context.Report, Context.ControlLine, line.WriteWithIniFunctions ? &Context.Profile : nullptr,
                       dest);
@@ -80,6 +96,10 @@ StandardMerge::Result StandardMerge::Run(const MergeLine& line)
     while (rules.ReadLine(text)) {
         const unsigned ruleLine = static_cast<unsigned>(rules.LineNumber());
         RuleLine rule = RuleLine::Parse(text);
+        if (unicode) {
+            rule.Scope.SectionName = TextEncoding::AnsiToUtf8(rule.Scope.SectionName);
+            rule.Scope.KeyName = TextEncoding::AnsiToUtf8(rule.Scope.KeyName);
+        }
         if (rule.Result == RuleLine::Ok) {
             engine.Apply(rule, ruleLine, source, destination);
             continue;
@@ -107,11 +127,12 @@ StandardMerge::Result StandardMerge::Run(const MergeLine& line)
         if (engine.ChangedFile()) Context.Wrote(dest);
         return Merged;
     }
-    // An emptied list is not written: the file keeps what it had. A destination with a
-    // byte-order mark keeps it; a source's never reaches the destination.
+    // An emptied list is not written: the file keeps what it had. A destination keeps its
+    // encoding and mark; a source's never reaches the destination.
     if (destination.Empty()) return Merged;
-    return Context.WriteWhole(dest, IniFormat::Render(destination, destRead.Mark), Msg::IniWriteFailure) ? Merged
-                                                                                                         : NotDone;
+    return Context.WriteWhole(dest, Encode(IniFormat::Render(destination), destText, unicode), Msg::IniWriteFailure)
+               ? Merged
+               : NotDone;
 }
 
 StandardMerge::Result StandardMerge::ExpandFolders(const MergeLine& line, const PathParts& dest, size_t wildcardAt)
@@ -149,23 +170,70 @@ StandardMerge::Result StandardMerge::RunExpanded(const MergeLine& line, const st
     return Run(copy);
 }
 
-StandardMerge::IniRead StandardMerge::ReadIni(const std::string& path, IniList& list, bool isSource)
+StandardMerge::IniText StandardMerge::LoadIni(const std::string& path, bool isSource)
 {
-    list.Clear();
-    TextFile file;
-    file.EndLinesAtLf(true);
+    IniText text;
+    std::string bytes;
     uint32_t error = 0;
-    if (!file.Open(Context.Files, path, error)) {
+    if (!Context.Files.LoadFile(path, bytes, error)) {
         if (isSource)
             Context.Report.Error(Msg::ConIniFileError, Msg::LogIniFileError, error, path.c_str());
         else {
             Context.Report.Print(Msg::ConIniFileError, error, path.c_str());
             Context.Report.Log(Msg::LogIniFileError, error, path.c_str());
         }
-        return {NotRead, false};
+        return text;
     }
-    IniFormat::Load(file, list);
-    if (!file.CutAtZero()) return {Read, file.HadMark()};
+    text.Result = Read;
+    text.Kind = TextEncoding::Detect(bytes);
+    if (text.Kind == TextEncoding::Utf16Le) {
+        text.Unicode = TextEncoding::ToUtf8(bytes, text.Kind, text.Text);
+        if (!text.Unicode) text.Result = NotText;
+    } else {
+        text.Text = text.Kind == TextEncoding::Utf8Mark ? bytes.substr(3) : std::move(bytes);
+        bool multiByte = false;
+        // A mark before text that is no UTF-8 is kept, and the text taken as it stands.
+        text.Unicode = text.Kind == TextEncoding::Utf8 ||
+                       (text.Kind == TextEncoding::Utf8Mark && TextEncoding::ValidUtf8(text.Text, multiByte));
+    }
+    if (text.Text.find('\0') != std::string::npos) text.Result = NotText;
+    if (text.Result == NotText) text.Text.clear();
+    return text;
+}
+
+bool StandardMerge::Convert(IniText& text, bool unicode)
+{
+    if (text.Result != Read || text.Unicode == unicode) return true;
+    text.Unicode = unicode;
+    if (unicode) {
+        text.Text = TextEncoding::AnsiToUtf8(text.Text);
+        return true;
+    }
+    std::string ansi;
+    const bool fits = TextEncoding::Utf8ToAnsi(text.Text, ansi);
+    text.Text = std::move(ansi);
+    return fits;
+}
+
+std::string StandardMerge::Encode(const std::string& text, const IniText& dest, bool unicode)
+{
+    if (dest.Result == Read) {
+        if (dest.Kind == TextEncoding::Utf16Le) return TextEncoding::Save(text, TextEncoding::Utf16Le);
+        return dest.Kind == TextEncoding::Utf8Mark ? TextFile::kMark + text : text;
+    }
+    // A new file is read by the profile functions as Windows-1252 unless it has a mark.
+    if (!unicode) return text;
+    std::string ansi;
+    if (TextEncoding::Utf8ToAnsi(text, ansi)) return ansi;
+    return TextFile::kMark + text;
+}
+
+void StandardMerge::Load(const IniText& text, IniList& list)
+{
     list.Clear();
-    return {NotText, false};
+    if (text.Result != Read) return;
+    TextFile file;
+    file.EndLinesAtLf(true);
+    file.Assign(text.Text);
+    IniFormat::Load(file, list);
 }

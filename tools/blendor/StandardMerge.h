@@ -9,6 +9,7 @@
 #include "MergeContext.h"
 #include "MergeLine.h"
 #include "PathName.h"
+#include "TextEncoding.h"
 
 class StandardMerge {
 public:
@@ -25,13 +26,23 @@ private:
     Result ExpandFiles(const MergeLine& line, const PathParts& dest);
     Result RunExpanded(const MergeLine& line, const std::string& dest);
     enum ReadResult { Read, NotRead, NotText };
-    struct IniRead {
-        ReadResult Result;
-        bool Mark; // the file began with a UTF-8 byte-order mark
+    // An INI file's text as loaded: UTF-8 when Unicode, else Windows-1252 bytes.
+    struct IniText {
+        ReadResult Result = NotRead;
+        TextEncoding::Kind Kind = TextEncoding::Ansi; // as saved
+        bool Unicode = false;                         // UTF-8 or UTF-16 that is what it says
+        std::string Text;                             // after the mark
     };
-    // NotRead is reported here, as an error for a source; NotText (a zero byte in it)
-    // leaves the list empty.
-    IniRead ReadIni(const std::string& path, IniList& list, bool isSource);
+    // NotRead is reported here, as an error for a source; NotText is a zero byte in it or
+    // UTF-16 that is none.
+    IniText LoadIni(const std::string& path, bool isSource);
+    // The text converted to Unicode or to Windows-1252; false when a character has no
+    // place in Windows-1252.
+    static bool Convert(IniText& text, bool unicode);
+    // What the destination is written as: the encoding it was read in; a new one in
+    // Windows-1252 where every character fits it.
+    static std::string Encode(const std::string& text, const IniText& dest, bool unicode);
+    static void Load(const IniText& text, IniList& list);
 
     MergeContext& Context;
 };

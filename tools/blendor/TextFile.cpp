@@ -40,15 +40,15 @@ bool TextFile::NextLine(size_t& start, size_t& length)
     length = end - Cursor;
     Cursor = end;
     unsigned breaks = 0;
-    unsigned lineFeeds = 0;
+    unsigned lineEnds = 0; // CR LF, CR alone and LF alone each end one physical line
     while (Cursor < Text.size() && (Text[Cursor] == '\r' || Text[Cursor] == '\n')) {
-        if (Text[Cursor] == '\n') ++lineFeeds;
+        if (Text[Cursor] == '\n' || Cursor + 1 == Text.size() || Text[Cursor + 1] != '\n') ++lineEnds;
         ++Cursor;
         ++breaks;
     }
     PendingIncrement = breaks / 2;
-    // Each LF of an LF-only file is a line of its own, so its line numbers stay physical too.
-    if (LfEndsLines && lineFeeds > PendingIncrement) PendingIncrement = lineFeeds;
+    // Where LF and CR alone end lines too, line numbers stay physical in every kind of file.
+    if (LfEndsLines) PendingIncrement = lineEnds;
     return true;
 }
 

@@ -64,6 +64,26 @@ bool IsBlankOnly(const std::string& text)
     return true;
 }
 
+std::string_view TrimName(std::string_view name)
+{
+    size_t start = 0;
+    size_t end = name.size();
+    while (start < end && IsBlank(name[start])) ++start;
+    while (end > start && IsBlank(name[end - 1])) --end;
+    // A name of blanks only is not the empty name of the lines before the first header.
+    return start == end ? name : name.substr(start, end - start);
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    a = TrimName(a);
+    b = TrimName(b);
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    return true;
+}
+
 std::string CutComment(const std::string& line)
 {
     size_t hash = line.find('#');

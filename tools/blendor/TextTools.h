@@ -26,6 +26,12 @@ std::string TrimRightBlanks(const std::string& text); // spaces and tabs
 std::string TrimRightSpaces(const std::string& text); // spaces only
 bool IsBlankOnly(const std::string& text);
 
+// A section or key name as the profile functions compare it: without the blanks around it
+// (one of blanks only stays as it is).
+std::string_view TrimName(std::string_view name);
+// Two names alike for the profile functions: letter case and blanks around them ignored.
+bool SameName(std::string_view a, std::string_view b);
+
 // Everything before the first '#'.
 std::string CutComment(const std::string& line);
 

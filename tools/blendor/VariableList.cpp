@@ -47,3 +47,18 @@ std::optional<std::string> VariableList::Substitute(const std::string& text) con
     }
     return result;
 }
+
+std::string VariableList::UndefinedReference(const std::string& text) const
+{
+    size_t open = text.find('%');
+    while (open != std::string::npos) {
+        const size_t close = text.find('%', open + 1);
+        if (close == std::string::npos) break;
+        const std::string pattern = text.substr(open, close - open + 1);
+        bool defined = pattern.size() == 2 || pattern.find_first_of("\\/;:") != std::string::npos;
+        for (const Variable& variable : Variables) defined = defined || variable.Pattern == pattern;
+        if (!defined) return pattern;
+        open = close; // the closing sign may open the next reference
+    }
+    return std::string();
+}

@@ -33,6 +33,10 @@ public:
     // Nothing when the line would grow past kSubstitutedLimit.
     std::optional<std::string> Substitute(const std::string& text) const;
 
+    // The first "%name%" in a substituted line that names no variable, or an empty text.
+    // A name holds no '%', path separator, ';' or ':', so "100%" or "%" in a path is none.
+    std::string UndefinedReference(const std::string& text) const;
+
 private:
     std::vector<Variable> Variables;
 };

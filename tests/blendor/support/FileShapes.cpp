@@ -1,11 +1,22 @@
 #include "FileShapes.h"
 
+#include "IniModel.h"
+
 namespace shapes {
 
 namespace {
 
 const char* const kSections[] = {"Allgemein", "Braille", "Sprache", "386enh", "A", "Fonts"};
-const char* const kKeys[] = {"Proxy", "Port", "Tabelle", "doc_root", "user_dir", "k", "Zeile", "Name"};
+const char* const kKeys[] = {"Proxy",
+                             "Port",
+                             "Tabelle",
+                             "doc_root",
+                             "user_dir",
+                             "k",
+                             "Zeile",
+                             "Name",
+                             "Gr\xF6\xDF"
+                             "e"};
 const char* const kValues[] = {"1",
                                "0",
                                "wert mit Leerzeichen",
@@ -33,6 +44,13 @@ std::string Spelling(Chooser& c, const std::string& name)
         break;
     }
     return spelled;
+}
+
+// Blanks around a name are no part of it for the profile functions.
+std::string Blanks(Chooser& c, const std::string& name)
+{
+    if (!c.Chance(10)) return name;
+    return c.Chance(50) ? " " + name + " " : "\t" + name;
 }
 
 // Line ends of one file: one kind throughout, or a mix of every kind.
@@ -104,28 +122,41 @@ std::string HeaderLine(Chooser& c)
     }
 }
 
-// Lines joined by the file's line ends, with or without a mark and a last line end.
-std::string Join(Chooser& c, const std::vector<std::string>& lines)
+// Lines joined by the file's line ends, with or without a last line end: as they stand
+// (Windows-1252, with or without a mark, which then lies about the text), or converted to
+// UTF-8 with or without a mark or UTF-16, as the editors save them, sometimes with a
+// character beyond Windows-1252.
+std::string Join(Chooser& c, std::vector<std::string> lines, bool asEditorsSave = true)
 {
-    std::string text = c.Chance(25) ? "\xEF\xBB\xBF" : "";
+    const unsigned saved = asEditorsSave ? c.Below(10) : 0;
+    if (saved >= 6 && saved <= 8 && c.Chance(15))
+        lines.insert(lines.begin() + c.Below(static_cast<unsigned>(lines.size()) + 1), "Zeichen=\x01");
+    std::string text;
     LineEnds ends(c);
     for (size_t i = 0; i < lines.size(); ++i) {
         text += lines[i];
         if (i + 1 < lines.size() || c.Chance(80)) text += ends.Next();
     }
-    return text;
+    if (saved < 6) return std::string(c.Chance(25) ? "\xEF\xBB\xBF" : "") + text;
+    std::string utf8;
+    model::Decode(text, model::Encoding::Ansi, utf8);
+    for (size_t at = utf8.find('\x01'); at != std::string::npos; at = utf8.find('\x01'))
+        utf8.replace(at, 1, "\xCE\xA9");
+    const model::Encoding encodings[] = {model::Encoding::Utf8, model::Encoding::Utf8Mark, model::Encoding::Utf16,
+                                         model::Encoding::Ansi};
+    return model::Encode(utf8, encodings[saved - 6]);
 }
 
 } // namespace
 
 std::string SectionName(Chooser& c)
 {
-    return Spelling(c, c.Pick(kSections));
+    return Blanks(c, Spelling(c, c.Pick(kSections)));
 }
 
 std::string KeyName(Chooser& c)
 {
-    return Spelling(c, c.Pick(kKeys));
+    return Blanks(c, Spelling(c, c.Pick(kKeys)));
 }
 
 std::string Ini(Chooser& c)
@@ -145,8 +176,11 @@ std::string RuleFile(Chooser& c, const std::string& rule)
 
 std::string ControlFile(Chooser& c, const std::string& section, const std::string& line)
 {
-    // Control files end their lines in CR (LF alone is no line end there).
-    return std::string(c.Chance(25) ? "\xEF\xBB\xBF" : "") + "[" + section + "]\r\n" + line + "\r\n";
+    const char* const ends[] = {"\r\n", "\n", "\r"};
+    const std::string end = c.Pick(ends);
+    const std::string text = "[" + section + "]" + end + line + end;
+    const model::Encoding encodings[] = {model::Encoding::Ansi, model::Encoding::Utf8Mark, model::Encoding::Utf16};
+    return model::Encode(text, encodings[c.Below(3)]);
 }
 
 std::string ClassTable(Chooser& c, bool oddities)
@@ -191,7 +225,7 @@ std::string ClassTable(Chooser& c, bool oddities)
         lines.push_back("BackgroundColor0=" + std::to_string(c.Below(99)));
         if (c.Chance(50)) lines.push_back("MoveCursorX=" + std::to_string(c.Below(5)));
     }
-    return Join(c, lines);
+    return Join(c, lines, false);
 }
 
 std::string Index(Chooser& c, std::vector<uint32_t>& ids)
@@ -209,7 +243,7 @@ std::string Index(Chooser& c, std::vector<uint32_t>& ids)
         lines.push_back(std::to_string(id) + "=" + program);
     }
     if (c.Chance(20)) lines.push_back("[Andere]\r\n3=x,y");
-    return Join(c, lines);
+    return Join(c, lines, false);
 }
 
 } // namespace shapes

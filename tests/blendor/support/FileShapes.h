@@ -2,8 +2,10 @@
 // Random files of the shapes users have: INI files, window-class tables and settings
 // indexes with or without a byte-order mark, CR LF, LF, CR or mixed line ends, brackets in
 // values and comments, empty values, keys without '=', duplicate keys and sections, long
-// lines, Windows-1252 text, no final line end. Names come from small pools in varying
-// letter case, so that two files share sections, keys and classes.
+// lines, Windows-1252 text, no final line end; INI, rule and control files also in UTF-8
+// with or without a mark and in UTF-16, now and then with a character Windows-1252 lacks.
+// Names come from small pools in varying letter case, some with blanks around them, so
+// that two files share sections, keys and classes.
 
 #include <cstdint>
 #include <random>
@@ -42,7 +44,8 @@ std::string KeyName(Chooser& c);
 std::string Ini(Chooser& c);
 // A rule file holding the one rule line.
 std::string RuleFile(Chooser& c, const std::string& rule);
-// A control file holding the one section with its one line (CR LF line ends).
+// A control file holding the one section with its one line (ASCII), in Windows-1252, UTF-8
+// with its mark or UTF-16, its lines ended by CR LF, LF or CR.
 std::string ControlFile(Chooser& c, const std::string& section, const std::string& line);
 
 // A window-class table. With oddities, it may lack its "[CLASSID]" section.

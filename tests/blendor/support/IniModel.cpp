@@ -1,6 +1,7 @@
 #include "IniModel.h"
 
 #include <functional>
+#include <vector>
 #include <tuple>
 
 namespace model {
@@ -13,6 +14,186 @@ std::string Fold(const std::string& text)
     return folded;
 }
 
+std::string Trim(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string Name(const std::string& text)
+{
+    const std::string trimmed = Trim(text);
+    return trimmed.empty() ? text : trimmed;
+}
+
+namespace {
+
+// Windows-1252 from 0x80 to 0x9F; 0 where it has no character.
+const unsigned kCp1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                              0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                              0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+void Put(std::string& out, unsigned cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+        return;
+    }
+    if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+    } else {
+        if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        }
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+}
+
+// The code points of strict UTF-8, or false.
+bool CodePoints(const std::string& text, std::vector<unsigned>& points)
+{
+    points.clear();
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        const size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > text.size()) return false;
+        unsigned cp = n == 1 ? b : b & (0x7F >> n);
+        for (size_t k = 1; k < n; ++k) {
+            const unsigned char t = static_cast<unsigned char>(text[i + k]);
+            if ((t & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (t & 0x3F);
+        }
+        const unsigned least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return false;
+        points.push_back(cp);
+        i += n;
+    }
+    return true;
+}
+
+std::string FromAnsi(const std::string& bytes)
+{
+    std::string out;
+    for (unsigned char b : bytes) Put(out, b >= 0x80 && b < 0xA0 && kCp1252[b - 0x80] ? kCp1252[b - 0x80] : b);
+    return out;
+}
+
+} // namespace
+
+Encoding EncodingOf(const std::string& bytes)
+{
+    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') return Encoding::Utf16;
+    std::vector<unsigned> points;
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        return CodePoints(bytes.substr(3), points) ? Encoding::Utf8Mark : Encoding::AnsiMark;
+    if (!CodePoints(bytes, points)) return Encoding::Ansi;
+    for (unsigned cp : points)
+        if (cp >= 0x80) return Encoding::Utf8;
+    return Encoding::Ansi;
+}
+
+bool HasMark(Encoding encoding)
+{
+    return encoding != Encoding::Ansi && encoding != Encoding::Utf8;
+}
+
+bool Decode(const std::string& bytes, Encoding encoding, std::string& utf8)
+{
+    utf8.clear();
+    switch (encoding) {
+    case Encoding::Ansi:
+        utf8 = FromAnsi(bytes);
+        return true;
+    case Encoding::AnsiMark:
+        utf8 = FromAnsi(bytes.substr(3));
+        return true;
+    case Encoding::Utf8:
+        utf8 = bytes;
+        return true;
+    case Encoding::Utf8Mark:
+        utf8 = bytes.substr(3);
+        return true;
+    case Encoding::Utf16:
+        break;
+    }
+    if (bytes.size() % 2 != 0) return false;
+    for (size_t i = 2; i < bytes.size(); i += 2) {
+        unsigned unit = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
+            const unsigned low =
+                static_cast<unsigned char>(bytes[i + 2]) | (static_cast<unsigned char>(bytes[i + 3]) << 8);
+            if (low < 0xDC00 || low >= 0xE000) return false;
+            unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        } else if (unit >= 0xD800 && unit < 0xE000) {
+            return false;
+        }
+        Put(utf8, unit);
+    }
+    return true;
+}
+
+namespace {
+// The Windows-1252 byte of a code point, or 0.
+unsigned char AnsiByte(unsigned cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp < 0x100)) return static_cast<unsigned char>(cp);
+    for (unsigned k = 0; k < 32; ++k)
+        if (kCp1252[k] == cp) return static_cast<unsigned char>(0x80 + k);
+    return 0;
+}
+} // namespace
+
+bool FitsAnsi(const std::string& utf8)
+{
+    std::vector<unsigned> points;
+    if (!CodePoints(utf8, points)) return false;
+    for (unsigned cp : points)
+        if (cp != 0 && AnsiByte(cp) == 0) return false;
+    return true;
+}
+
+std::string Encode(const std::string& utf8, Encoding encoding)
+{
+    std::vector<unsigned> points;
+    CodePoints(utf8, points);
+    std::string out;
+    switch (encoding) {
+    case Encoding::Utf8Mark:
+        out = "\xEF\xBB\xBF";
+        [[fallthrough]];
+    case Encoding::Utf8:
+        return out + utf8;
+    case Encoding::AnsiMark:
+        out = "\xEF\xBB\xBF";
+        [[fallthrough]];
+    case Encoding::Ansi:
+        for (unsigned cp : points) out += static_cast<char>(cp == 0 ? 0 : AnsiByte(cp) ? AnsiByte(cp) : '?');
+        return out;
+    case Encoding::Utf16:
+        break;
+    }
+    out = "\xFF\xFE";
+    for (unsigned cp : points) {
+        auto unit = [&out](unsigned u) {
+            out += static_cast<char>(u & 0xFF);
+            out += static_cast<char>(u >> 8);
+        };
+        if (cp >= 0x10000) {
+            unit(0xD800 + ((cp - 0x10000) >> 10));
+            unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            unit(cp);
+        }
+    }
+    return out;
+}
+
 bool Entry::operator<(const Entry& o) const
 {
     return std::tie(Section, Key, Value, Equals) < std::tie(o.Section, o.Key, o.Value, o.Equals);
@@ -20,7 +201,7 @@ bool Entry::operator<(const Entry& o) const
 
 std::string Entry::Slot() const
 {
-    return Fold(Section) + '\n' + Fold(Key);
+    return Fold(Name(Section)) + '\n' + Fold(Name(Key));
 }
 
 std::vector<std::string> Lines(const std::string& bytes, bool* mark)
@@ -55,10 +236,19 @@ bool Header(const std::string& line, std::string& name)
 
 IniFile ReadIni(const std::string& bytes)
 {
+    return ReadIni(bytes, EncodingOf(bytes));
+}
+
+IniFile ReadIni(const std::string& bytes, Encoding encoding)
+{
     IniFile file;
+    file.Saved = encoding;
+    file.Mark = HasMark(encoding);
+    std::string text;
+    if (!Decode(bytes, encoding, text)) return file;
     std::string section;
     std::string name;
-    for (const std::string& line : Lines(bytes, &file.Mark)) {
+    for (const std::string& line : Lines(text)) {
         if (Header(line, name)) {
             section = name;
             continue;

@@ -79,6 +79,26 @@ bool KeepsOrder(const std::vector<model::Entry>& part, const std::vector<model::
     return true;
 }
 
+// A name of the pools (Windows-1252) as the readers give it.
+std::string Utf8Name(const std::string& name)
+{
+    std::string utf8;
+    model::Decode(name, model::Encoding::Ansi, utf8);
+    return utf8;
+}
+
+// How many headers each section name has, names compared as the profile functions do.
+std::map<std::string, int> Headers(const std::string& bytes, model::Encoding encoding)
+{
+    std::map<std::string, int> headers;
+    std::string text;
+    std::string name;
+    model::Decode(bytes, encoding, text);
+    for (const std::string& line : model::Lines(text))
+        if (model::Header(line, name) && !name.empty()) ++headers[model::Fold(model::Name(name))];
+    return headers;
+}
+
 enum class RuleKind { Add, Replace, DeleteSection, DeleteEntry, DeleteAll };
 
 std::optional<std::string> MergeOnce(Chooser& c, const std::string& src, const std::optional<std::string>& dest,
@@ -101,14 +121,24 @@ std::vector<model::Entry> Expected(RuleKind kind, const std::vector<model::Entry
     case RuleKind::Add:
     case RuleKind::Replace: {
         expected = dest;
-        for (const model::Entry& s : source) {
+        for (model::Entry s : source) {
             auto present = std::find_if(expected.begin(), expected.end(),
                                         [&](const model::Entry& e) { return e.Slot() == s.Slot(); });
             if (present == expected.end()) {
+                const std::string section = model::Fold(model::Name(s.Section));
+                // The header the entry lands under: that of the section's last entry.
+                auto same = std::find_if(expected.rbegin(), expected.rend(), [&](const model::Entry& e) {
+                    return model::Fold(model::Name(e.Section)) == section;
+                });
+                if (same != expected.rend()) s.Section = same->Section;
                 expected.push_back(s);
             } else if (kind == RuleKind::Replace) {
                 present->Value = s.Value;
                 present->Equals = s.Equals;
+                // A line without '=' that gets a value is written "key=value": read back,
+                // the key loses the spaces before the '='.
+                if (present->Equals || !present->Value.empty())
+                    while (!present->Key.empty() && present->Key.back() == ' ') present->Key.pop_back();
             }
         }
         break;
@@ -117,7 +147,7 @@ std::vector<model::Entry> Expected(RuleKind kind, const std::vector<model::Entry
     case RuleKind::DeleteEntry:
         for (const model::Entry& e : dest) {
             const bool named =
-                kind == RuleKind::DeleteSection ? model::Fold(e.Section) + '\n' == slot : e.Slot() == slot;
+                kind == RuleKind::DeleteSection ? model::Fold(model::Name(e.Section)) + '\n' == slot : e.Slot() == slot;
             if (!named) expected.push_back(e);
         }
         break;
@@ -138,7 +168,7 @@ std::string StandardMerge(Chooser& c)
     const std::string section = shapes::SectionName(c);
     const std::string key = shapes::KeyName(c);
     std::string rule;
-    std::string slot = model::Fold(section) + '\n';
+    std::string slot = model::Fold(model::Name(Utf8Name(section))) + '\n';
     switch (kind) {
     case RuleKind::Add:
         rule = c.Chance(50) ? "[] = add" : "[]=ADD";
@@ -151,7 +181,7 @@ std::string StandardMerge(Chooser& c)
         break;
     case RuleKind::DeleteEntry:
         rule = "[" + section + "]." + key + "=delete";
-        slot += model::Fold(key);
+        slot += model::Fold(model::Name(Utf8Name(key)));
         break;
     case RuleKind::DeleteAll:
         rule = "[]=delete";
@@ -162,16 +192,34 @@ std::string StandardMerge(Chooser& c)
 
     const std::optional<std::string> once = MergeOnce(c, src, dest, rule);
     const model::IniFile s = model::ReadIni(src);
-    const model::IniFile d = model::ReadIni(dest.value_or(""));
+    const bool destRead = dest && !dest->empty();
+    const model::IniFile d = model::ReadIni(destRead ? *dest : "");
     const std::vector<model::Entry> expected = Expected(kind, s.Entries, d.Entries, slot);
     // An emptied list is not written: the file stays as it was, or missing.
     if (expected.empty()) {
         if (once != dest) return "a destination left empty was changed\n" + inputs;
         return std::string();
     }
+    // The texts meet in the destination's encoding: a source character that Windows-1252
+    // lacks leaves a Windows-1252 destination as it was.
+    std::string sourceText;
+    model::Decode(src, s.Saved, sourceText);
+    const bool ansiDest = d.Saved == model::Encoding::Ansi || d.Saved == model::Encoding::AnsiMark;
+    const bool ansiSource = s.Saved == model::Encoding::Ansi || s.Saved == model::Encoding::AnsiMark;
+    if (destRead && ansiDest && !ansiSource && !model::FitsAnsi(sourceText)) {
+        if (once != dest) return "a destination that cannot hold the source's characters was changed\n" + inputs;
+        return std::string();
+    }
     if (!once) return "no destination written\n" + inputs;
-    const model::IniFile o = model::ReadIni(*once);
-    if (o.Mark != d.Mark) return "byte-order mark " + std::string(o.Mark ? "gained" : "lost") + "\n" + inputs;
+    const model::Encoding writtenAs = model::EncodingOf(*once);
+    // A new destination is Windows-1252 unless the source holds a character beyond it.
+    const model::Encoding expectedAs =
+        destRead ? d.Saved
+                 : (ansiSource || model::FitsAnsi(sourceText) ? model::Encoding::Ansi : model::Encoding::Utf8Mark);
+    if (model::HasMark(writtenAs) != model::HasMark(expectedAs) ||
+        (writtenAs == model::Encoding::Utf16) != (expectedAs == model::Encoding::Utf16))
+        return "written in another encoding\n--- written\n" + Shown(*once) + "\n" + inputs;
+    const model::IniFile o = model::ReadIni(*once, expectedAs);
     if (Sorted(o.Entries) != Sorted(expected)) {
         std::string got;
         for (const model::Entry& e : o.Entries) got += Shown(e) + "\n";
@@ -179,6 +227,11 @@ std::string StandardMerge(Chooser& c)
         for (const model::Entry& e : expected) want += Shown(e) + "\n";
         return "entries differ\n--- got\n" + got + "--- expected\n" + want + inputs;
     }
+    // The profile functions read only the first section of a name.
+    std::map<std::string, int> before = Headers(destRead ? *dest : "", d.Saved);
+    for (const auto& header : Headers(*once, expectedAs))
+        if (header.second > std::max(1, before[header.first]))
+            return "a second header for section " + header.first + "\n--- written\n" + Shown(*once) + "\n" + inputs;
     const bool deleting = kind == RuleKind::DeleteSection || kind == RuleKind::DeleteEntry;
     if (!KeepsOrder(deleting ? expected : d.Entries, o.Entries))
         return "order of the destination's entries changed\n--- written\n" + Shown(*once) + "\n" + inputs;
@@ -355,7 +408,17 @@ std::string SettingsMerge(Chooser& c)
     if (destIndex) run.Files.Files[kDest + "Settings.ini"] = *destIndex;
     run.Files.Files[kSource + "Settings.ini"] = srcIndex;
     for (uint32_t id : srcIds)
-        if (c.Chance(90)) run.Files.Files[SettingsFile(kSource, id)] = shapes::Ini(c) + "\r\n[Quelle]\r\nk=1\r\n";
+        if (c.Chance(90)) {
+            std::string text = shapes::Ini(c);
+            const std::string more = "\r\n[Quelle]\r\nk=1\r\n";
+            // One that Windows-1252 cannot hold is kept from a destination in it: not here.
+            std::string decoded;
+            model::Decode(text, model::EncodingOf(text), decoded);
+            if (!model::FitsAnsi(decoded)) text.clear();
+            const bool utf16 = model::EncodingOf(text) == model::Encoding::Utf16;
+            run.Files.Files[SettingsFile(kSource, id)] =
+                text + (utf16 ? model::Encode(more, model::Encoding::Utf16).substr(2) : more);
+        }
     for (uint32_t id : destIds)
         if (c.Chance(50)) run.Files.Files[SettingsFile(kDest, id)] = "[Ziel]\r\nalt=1\r\n";
     for (unsigned n = c.Below(3); n > 0; --n) run.Files.Files[SettingsFile(kDest, c.Below(16))] = "[Fremd]\r\nx=1\r\n";
