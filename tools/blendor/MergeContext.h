@@ -25,6 +25,10 @@ struct MergeContext {
     // Counts a file written or changed through the profile functions.
     void Wrote(const std::string& path);
 
+    // Puts right what a run cut short left beside a file (see FileWriter::Recover) and
+    // says so; false, with an error reported, when the file is to be left as it is.
+    bool Recover(const std::string& path);
+
     // Writes a whole file (see FileWriter) and reports what went wrong. True when written.
     bool WriteWhole(const std::string& path, const std::string& bytes, const WriteFailureMessages& messages);
 };

@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "FileWriter.h"
 #include "Messages.h"
 #include "PathName.h"
 #include "SettingsIndex.h"
@@ -152,7 +153,8 @@ std::optional<uint32_t> SettingsMerge::NewId(const std::string& dest)
     while (HighestKey < UINT32_MAX) {
         const uint32_t id = ++HighestKey;
         const std::string file = SettingsFile(dest, id);
-        if (!Context.Files.FileExists(file)) return id;
+        // A settings file that a run cut short left as its backup alone is there too.
+        if (!Context.Files.FileExists(file) && !Context.Files.FileExists(file + FileWriter::kBackupSuffix)) return id;
         Context.Report.Log(Msg::LogSettingsFileSkipped, static_cast<unsigned>(id), file.c_str(), dest.c_str());
     }
     return std::nullopt;

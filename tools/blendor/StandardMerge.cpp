@@ -26,7 +26,8 @@ bool EndsWith(const std::string& name, const std::string& suffix)
 // only whole copy of a file, and is no destination of its own.
 bool IsWritersFile(const FolderItem& item)
 {
-    return EndsWith(item.Name, FileWriter::kTemporarySuffix) || EndsWith(item.Name, FileWriter::kBackupSuffix);
+    return EndsWith(item.Name, FileWriter::kTemporarySuffix) || EndsWith(item.Name, FileWriter::kBackupSuffix) ||
+           EndsWith(item.Name, FileWriter::kMarkSuffix);
 }
 } // namespace
 
@@ -41,6 +42,10 @@ StandardMerge::Result StandardMerge::Run(const MergeLine& line)
 
     const std::string rulePath = line.Rule ? *line.Rule : Context.ProgramDirectory + "Blendor.rul";
     if (Context.RejectLongPath(rulePath)) return NotDone;
+
+    // A destination that a run cut short left missing or half rewritten is put back first:
+    // otherwise it would be built from the source alone, or merged as damaged.
+    if (!Context.Recover(dest)) return NotDone;
 
     if (line.OnlyIfExist && !Context.Files.FileExists(dest)) {
         Context.Report.Log(Msg::LogSkippedOnlyIfExist, line.Src->c_str(), "OnlyIfExist");
@@ -63,6 +68,18 @@ StandardMerge::Result StandardMerge::Run(const MergeLine& line)
     if (destRead.Result != Read && Context.Files.HoldsData(dest)) {
         Context.Report.Error(Msg::ConDestinationKept, Msg::LogDestinationKept, dest.c_str());
         return NotDone;
+    }
+
+    // The profile functions would write into read-only, hidden and system files on some
+    // systems; they are left alone as a whole-file write leaves them (behind a link: its
+    // target's).
+    if (line.WriteWithIniFunctions) {
+        const FileProperties properties = Context.Files.Inspect(dest);
+        if (properties.Found && (properties.Folder || properties.ReadOnly || properties.Hidden || properties.System)) {
+            Context.Report.Error(Msg::ConIniWriteError, Msg::LogIniWriteError, FileWriter::kAccessDenied,
+                                 dest.c_str());
+            return NotDone;
+        }
     }
 
     TextFile rules;
