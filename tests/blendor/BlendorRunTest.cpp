@@ -407,6 +407,40 @@ TEST_F(BlendorRun, WholeRuns)
     }
 }
 
+// The log is open for writing all through the run; the control file, the rule files and
+// the program are the run's own too: none of them is a destination a wildcard reaches.
+TEST_F(BlendorRun, AWildcardPassesTheRunsOwnFilesBy)
+{
+    struct Case {
+        const char* lines;
+        std::vector<std::string> own; // unchanged afterwards
+    } cases[] = {
+        {"Src:s.ini;Dest:*;Rule:r.rul", {"ctl.txt", "r.rul", "Blendor.rul", "Blendor.exe", "s.ini"}},
+        {"Src:%;Dest:*", {"ctl.txt", "Blendor.rul", "Blendor.exe"}}, // found by the fuzzer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        MemoryFileSystem files;
+        MemoryProfileStore profile;
+        CapturingOutput output;
+        files.Files[kDir + "ctl.txt"] = std::string("[MERGE]\r") + c.lines + "\r\n";
+        files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n";
+        files.Files[kDir + "d.ini"] = "[B]\r\nm=1\r\n";
+        files.Files[kDir + "r.rul"] = "[]=add\r\n";
+        files.Files[kDir + "Blendor.rul"] = "[]=add\r\n";
+        files.Files[kDir + "Blendor.exe"] = "MZ";
+        const std::map<std::string, std::string> before = files.Files;
+        Blendor blendor(files, profile, output);
+        blendor.Run(kProgram, {"ctl.txt"});
+        for (const std::string& name : c.own) EXPECT_EQ(files.Files[kDir + name], before.at(kDir + name)) << name;
+        EXPECT_NE(files.Files[kDir + "d.ini"].find("[B]\r\nm=1\r\n"), std::string::npos);
+        const std::string log = files.Files[kDir + "ctl.log"];
+        EXPECT_EQ(log.find("Z:\\prog\\ctl.log"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Schreiben"), std::string::npos) << log;
+        EXPECT_TRUE(files.OpenForWriting.empty());
+    }
+}
+
 TEST_F(BlendorRun, TheExitCodeSwitchTellsFailureFromSuccess)
 {
     const std::string control = "[MERGE]\r\nSrc:s.ini;Dest:d.ini\r\n\r\nSrc:s.ini;Dest:neu.ini\r\n"

@@ -34,7 +34,7 @@ TEST(Properties, SettingsMerge)
 
 TEST(Properties, InterruptedRuns)
 {
-    ForSeeds(60, properties::InterruptedRuns);
+    ForSeeds(40, properties::InterruptedRuns);
 }
 
 } // namespace

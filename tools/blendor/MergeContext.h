@@ -18,6 +18,9 @@ struct MergeContext {
     std::string ProgramDirectory; // ends in a backslash
     unsigned ControlLine = 0;
     std::set<std::string> WrittenFiles; // letter case folded
+    // The program, its control file, its log and the default rule file, letter case folded: a wildcard never
+    // takes them for a destination.
+    std::set<std::string> OwnFiles;
 
     // Reports a path that would not fit the system's limit; the caller skips its merge.
     bool RejectLongPath(const std::string& path);

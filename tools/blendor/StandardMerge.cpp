@@ -1,5 +1,6 @@
 #include "StandardMerge.h"
 
+#include <set>
 #include <vector>
 
 #include "FileWriter.h"
@@ -150,10 +151,17 @@ StandardMerge::Result StandardMerge::ExpandFiles(const MergeLine& line, const Pa
 {
     std::vector<FolderItem> items;
     if (!Context.Files.ListFolder(*line.Dest, items)) return NotDone;
+    // Nor the run's own files: the log is open for writing, and the control and rule
+    // files and the program are no settings of anybody's.
+    std::set<std::string> own = Context.OwnFiles;
+    own.insert(TextTools::FoldAscii(line.Rule ? *line.Rule : Context.ProgramDirectory + "Blendor.rul"));
+    own.insert(TextTools::FoldAscii(*line.Src));
     for (const FolderItem& item : items) {
         if (item.ReadOnly || item.Hidden || item.System || item.Folder || HoldsWildcard(item) || IsWritersFile(item))
             continue;
-        RunExpanded(line, dest.Drive + dest.Directory + item.Name);
+        const std::string path = dest.Drive + dest.Directory + item.Name;
+        if (own.count(TextTools::FoldAscii(path))) continue;
+        RunExpanded(line, path);
     }
     return Merged;
 }
