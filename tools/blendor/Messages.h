@@ -128,6 +128,10 @@ constexpr const char* ConIndexEntryNotWritten =
     "! Eintrag %u=%s,%s nicht in %s geschrieben, Einstellungsdatei %s nicht zusammengeführt!\r\n";
 constexpr const char* LogIndexEntryNotWritten =
     "! Eintrag %u=%s,%s nicht in %s geschrieben, Einstellungsdatei %s nicht zusammengefuehrt!";
+constexpr const char* ConSettingsWildcard = "! Platzhalter in Settingmerge-Zeile (Steuerdatei Zeile %u) nicht "
+                                            "erlaubt: Src %s, Dest %s, nichts zusammengeführt!\r\n";
+constexpr const char* LogSettingsWildcard = "! Platzhalter in Settingmerge-Zeile (Steuerdatei Zeile %u) nicht "
+                                            "erlaubt: Src %s, Dest %s, nichts zusammengefuehrt!";
 constexpr const char* ConNoNewId = "! Keine neue ID mehr frei für %s,%s in %s!\r\n";
 constexpr const char* LogNoNewId = "! Keine neue ID mehr frei fuer %s,%s in %s!";
 constexpr const char* ConLineTooLong =

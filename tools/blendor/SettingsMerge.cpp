@@ -33,6 +33,14 @@ int SettingsMerge::Run(const std::string& srcAsGiven, const std::string& destAsG
 {
     // Resolved as a MERGE line is, so that the profile functions never write an index into
     // the system folder and the settings files lie beside the index that was read.
+    // One index read literally under a wildcard would pair nothing, and the merge lines of
+    // its settings files would expand the wildcard and merge one program's settings into
+    // another's files in every matched folder: the line is refused.
+    if (srcAsGiven.find_first_of("*?") != std::string::npos || destAsGiven.find_first_of("*?") != std::string::npos) {
+        Context.Report.Error(Msg::ConSettingsWildcard, Msg::LogSettingsWildcard, Context.ControlLine,
+                             srcAsGiven.c_str(), destAsGiven.c_str());
+        return 0;
+    }
     const std::string src = PathName::Resolve(Context.ProgramDirectory, srcAsGiven);
     const std::string dest = PathName::Resolve(Context.ProgramDirectory, destAsGiven);
     bool tooLong = Context.RejectLongPath(src);
