@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Blendor.h"
 #include "CapturingOutput.h"
 #include "MemoryFileSystem.h"
@@ -438,6 +440,42 @@ TEST_F(BlendorRun, AWildcardPassesTheRunsOwnFilesBy)
         EXPECT_EQ(log.find("Z:\\prog\\ctl.log"), std::string::npos) << log;
         EXPECT_EQ(log.find("Schreiben"), std::string::npos) << log;
         EXPECT_TRUE(files.OpenForWriting.empty());
+    }
+}
+
+// Profile mode keeps the promises of the whole-file write, with its messages.
+TEST_F(BlendorRun, ProfileModeLeavesWhatTheWholeFileWriteLeaves)
+{
+    struct Case {
+        const char* name;
+        std::function<void(MemoryFileSystem&)> setUp;
+    } cases[] = {
+        {"read-only", [](MemoryFileSystem& f) { f.ReadOnly.insert(kDir + "d.ini"); }},
+        {"hidden", [](MemoryFileSystem& f) { f.Hidden.insert(kDir + "d.ini"); }},
+        {"a backup of an earlier run", [](MemoryFileSystem& f) { f.Files[kDir + "d.ini.~blendor.bak"] = "[B]\r\n"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string said[2];
+        for (int profileMode = 0; profileMode < 2; ++profileMode) {
+            MemoryFileSystem files;
+            MemoryProfileStore profile;
+            CapturingOutput output;
+            files.Files[kDir + "ctl.txt"] = std::string("[MERGE]\r\nSrc:s.ini;Dest:d.ini") +
+                                            (profileMode ? ";Flags:WriteWithIniFunctions" : "") + "\r\n";
+            files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n";
+            files.Files[kDir + "d.ini"] = "[B]\r\nm=1\r\n";
+            c.setUp(files);
+            const std::map<std::string, std::string> before = files.Files;
+            Blendor blendor(files, profile, output);
+            blendor.Run(kProgram, {"ctl.txt"});
+            EXPECT_TRUE(profile.Calls.empty());
+            files.Files.erase(kDir + "ctl.log");
+            files.Files.erase(kDir + "Blendor.rul");
+            EXPECT_EQ(files.Files, before);
+            said[profileMode] = output.Console.substr(output.Console.rfind("\r\n! "));
+        }
+        EXPECT_EQ(said[1], said[0]);
     }
 }
 
