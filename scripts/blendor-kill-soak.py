@@ -165,6 +165,17 @@ def snapshot(folder):
     return found
 
 
+def traces_of_the_kill(scene, folder):
+    """A destination missing, or a temporary file, backup or mark beside it."""
+    for name in scene.users:
+        if not os.path.exists(os.path.join(folder, name)):
+            return True
+    for base, _, names in os.walk(folder):
+        if any(".~blendor" in name for name in names):
+            return True
+    return False
+
+
 def check(scene, folder, console):
     for name in scene.users:
         had = scene.held(scene.files[name])
@@ -195,7 +206,8 @@ def main():
     rng = random.Random(args.seed)
     kinds = ["standard", "hardlinked", "classes", "settings"]
     timing = {}
-    counts = {kind: [0, 0, 0] for kind in kinds}  # rounds, killed before the end, failures
+    # rounds, killed before the end, failures, kills that left a file missing or one of ours
+    counts = {kind: [0, 0, 0, 0] for kind in kinds}
     failures = 0
     for round_number in range(args.rounds):
         kind = kinds[round_number % len(kinds)]
@@ -212,6 +224,8 @@ def main():
         scene.lay_out(folder, args.exe)
         moment = rng.uniform(0.0, timing[kind])
         finished = kill_after(folder, moment)
+        if traces_of_the_kill(scene, folder):
+            counts[kind][3] += 1
         run(folder)
         before_last = snapshot(folder)
         console = run(folder)
@@ -232,9 +246,9 @@ def main():
             shutil.copytree(folder, keep)
             print("round %d (%s, killed at %.3f s): %s; files kept in %s" % (round_number, kind, moment, failure, keep),
                   flush=True)
-    print("kind        rounds  killed while running  failures")
+    print("kind        rounds  killed while running  failures  kill left traces")
     for kind in kinds:
-        print("%-11s %6d  %20d  %8d" % (kind, *counts[kind]))
+        print("%-11s %6d  %20d  %8d  %16d" % (kind, *counts[kind]))
     return 1 if failures else 0
 
 
