@@ -5,8 +5,9 @@ make of it (run by scripts/blendor-kill-soak.sh, which starts the Wine session).
 Each round sets up one of four scenes in a scratch folder: a standard merge into a large
 destination, the same into a hard-linked destination (rewritten in place), a window-class
 table merge and a program-settings merge with large settings files. It times one whole run,
-starts the run again on fresh files and kills it (SIGKILL, as a PC switched off) after a
-random share of that time, then runs Blendor twice more to the end. Afterwards every entry
+starts the run again on fresh files and kills it (SIGKILL, as a PC switched off): in every
+other round after a random share of that time, in the others a random few milliseconds
+after a file of the writer appeared beside a destination; then it runs Blendor twice more to the end. Afterwards every entry
 the user had before the first run must be in each destination, or the last run must have
 changed no file and named, on its console, a file that holds them all. The files are read
 here with a reader of this script's own.
@@ -152,6 +153,30 @@ def kill_after(folder, seconds):
     return finished
 
 
+def kill_while_writing(folder, limit, rng):
+    """Kills the run a random few milliseconds after a file of the writer shows up beside a
+    destination (the writing takes a small share of a run: random moments seldom hit it)."""
+    process = start(folder)
+    began = time.monotonic()
+    seen = False
+    while process.poll() is None and time.monotonic() - began < limit:
+        for base, _, names in os.walk(folder):
+            if any(".~blendor" in name for name in names):
+                seen = True
+                break
+        if seen:
+            time.sleep(rng.uniform(0.0, 0.05))
+            break
+        time.sleep(0.002)
+    finished = process.poll() is not None
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    process.communicate()
+    return finished
+
+
 def snapshot(folder):
     found = {}
     for base, _, names in os.walk(folder):
@@ -222,8 +247,10 @@ def main():
             timing[kind] = time.monotonic() - began
             print("%s: a whole run takes %.2f s" % (kind, timing[kind]), flush=True)
         scene.lay_out(folder, args.exe)
+        # Every other round at a random moment, the others while a file is being written.
+        watching = (round_number // len(kinds)) % 2 == 1
         moment = rng.uniform(0.0, timing[kind])
-        finished = kill_after(folder, moment)
+        finished = kill_while_writing(folder, 3 * timing[kind], rng) if watching else kill_after(folder, moment)
         if traces_of_the_kill(scene, folder):
             counts[kind][3] += 1
         run(folder)
