@@ -272,7 +272,8 @@ TEST_F(SettingsRun, AnExistingEntryWhoseSettingsFileFailsIsNotWrittenAgain)
         const char* name;
         std::string source; // the source settings file
         bool locked;        // the destination's settings file is held by another program
-    } cases[] = {{"source not text", std::string("[S]\r\nk=1\0", 9), false}, {"destination locked", "[S]\r\nk=1\r\n", true}};
+    } cases[] = {{"source not text", std::string("[S]\r\nk=1\0", 9), false},
+                 {"destination locked", "[S]\r\nk=1\r\n", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Files = MemoryFileSystem();
@@ -298,9 +299,9 @@ TEST_F(SettingsRun, AnExistingEntryWhoseSettingsFileFailsIsNotWrittenAgain)
 TEST_F(SettingsRun, AWildcardInTheIndexPathsIsRefused)
 {
     // Two profiles, each with its own index: Word is 2 in one and Excel in the other.
-    for (const char* line : {"Src:neu\\Settings.ini;Dest:user\\*\\Settings.ini",
-                             "Src:neu\\*\\Settings.ini;Dest:user\\a\\Settings.ini",
-                             "Src:neu\\Settings.ini;Dest:user\\?\\Settings.ini"}) {
+    for (const char* line :
+         {"Src:neu\\Settings.ini;Dest:user\\*\\Settings.ini", "Src:neu\\*\\Settings.ini;Dest:user\\a\\Settings.ini",
+          "Src:neu\\Settings.ini;Dest:user\\?\\Settings.ini"}) {
         SCOPED_TRACE(line);
         Files = MemoryFileSystem();
         Profile = MemoryProfileStore();

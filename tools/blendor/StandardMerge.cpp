@@ -77,8 +77,7 @@ StandardMerge::Result StandardMerge::Run(const MergeLine& line)
     if (line.WriteWithIniFunctions) {
         const FileProperties properties = Context.Files.Inspect(dest);
         if (properties.Found && (properties.Folder || properties.ReadOnly || properties.Hidden || properties.System)) {
-            Context.Report.Error(Msg::ConIniWriteError, Msg::LogIniWriteError, FileWriter::kAccessDenied,
-                                 dest.c_str());
+            Context.Report.Error(Msg::ConIniWriteError, Msg::LogIniWriteError, FileWriter::kAccessDenied, dest.c_str());
             return NotDone;
         }
     }

@@ -50,8 +50,8 @@ public:
     std::map<std::string, unsigned> Writes;
 
     struct Stopped {};
-    unsigned Steps = 0;     // steps taken so far
-    unsigned StopAfter = 0; // 0: never stop
+    unsigned Steps = 0;                             // steps taken so far
+    unsigned StopAfter = 0;                         // 0: never stop
     std::map<std::string, unsigned> OpenForWriting; // path -> handles open
 
     bool LoadFile(const std::string& path, std::string& bytes, uint32_t& error) override;

@@ -532,8 +532,8 @@ std::string StopAt(const Scene& scene, unsigned step)
         if (after == before && named && said.find("!") != std::string::npos) continue;
         std::string files;
         for (const auto& file : run.Files.Files) files += "--- " + file.first + "\n" + Shown(file.second) + "\n";
-        return path + " lost settings after a run stopped at step " + std::to_string(step) + "\n--- console\n" +
-               said + "\n--- files afterwards\n" + files + "--- inputs\n" + scene.Inputs;
+        return path + " lost settings after a run stopped at step " + std::to_string(step) + "\n--- console\n" + said +
+               "\n--- files afterwards\n" + files + "--- inputs\n" + scene.Inputs;
     }
     // A hard-linked destination is still one file.
     if (scene.Kind == Interrupted::HardLinked && run.Files.Files[kDir + "d.ini"] != run.Files.Files[kDir + "zweit.ini"])
