@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Blendor.h"
 #include "CapturingOutput.h"
 #include "MemoryFileSystem.h"
@@ -405,6 +407,76 @@ TEST_F(BlendorRun, WholeRuns)
         EXPECT_EQ(files.Files, expected);
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         EXPECT_EQ(log.find("beim Schreiben"), std::string::npos) << log;
+    }
+}
+
+// The log is open for writing all through the run; the control file, the rule files and
+// the program are the run's own too: none of them is a destination a wildcard reaches.
+TEST_F(BlendorRun, AWildcardPassesTheRunsOwnFilesBy)
+{
+    struct Case {
+        const char* lines;
+        std::vector<std::string> own; // unchanged afterwards
+    } cases[] = {
+        {"Src:s.ini;Dest:*;Rule:r.rul", {"ctl.txt", "r.rul", "Blendor.rul", "Blendor.exe", "s.ini"}},
+        {"Src:%;Dest:*", {"ctl.txt", "Blendor.rul", "Blendor.exe"}}, // found by the fuzzer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        MemoryFileSystem files;
+        MemoryProfileStore profile;
+        CapturingOutput output;
+        files.Files[kDir + "ctl.txt"] = std::string("[MERGE]\r") + c.lines + "\r\n";
+        files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n";
+        files.Files[kDir + "d.ini"] = "[B]\r\nm=1\r\n";
+        files.Files[kDir + "r.rul"] = "[]=add\r\n";
+        files.Files[kDir + "Blendor.rul"] = "[]=add\r\n";
+        files.Files[kDir + "Blendor.exe"] = "MZ";
+        const std::map<std::string, std::string> before = files.Files;
+        Blendor blendor(files, profile, output);
+        blendor.Run(kProgram, {"ctl.txt"});
+        for (const std::string& name : c.own) EXPECT_EQ(files.Files[kDir + name], before.at(kDir + name)) << name;
+        EXPECT_NE(files.Files[kDir + "d.ini"].find("[B]\r\nm=1\r\n"), std::string::npos);
+        const std::string log = files.Files[kDir + "ctl.log"];
+        EXPECT_EQ(log.find("Z:\\prog\\ctl.log"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Schreiben"), std::string::npos) << log;
+        EXPECT_TRUE(files.OpenForWriting.empty());
+    }
+}
+
+// Profile mode keeps the promises of the whole-file write, with its messages.
+TEST_F(BlendorRun, ProfileModeLeavesWhatTheWholeFileWriteLeaves)
+{
+    struct Case {
+        const char* name;
+        std::function<void(MemoryFileSystem&)> setUp;
+    } cases[] = {
+        {"read-only", [](MemoryFileSystem& f) { f.ReadOnly.insert(kDir + "d.ini"); }},
+        {"hidden", [](MemoryFileSystem& f) { f.Hidden.insert(kDir + "d.ini"); }},
+        {"a backup of an earlier run", [](MemoryFileSystem& f) { f.Files[kDir + "d.ini.~blendor.bak"] = "[B]\r\n"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string said[2];
+        for (int profileMode = 0; profileMode < 2; ++profileMode) {
+            MemoryFileSystem files;
+            MemoryProfileStore profile;
+            CapturingOutput output;
+            files.Files[kDir + "ctl.txt"] = std::string("[MERGE]\r\nSrc:s.ini;Dest:d.ini") +
+                                            (profileMode ? ";Flags:WriteWithIniFunctions" : "") + "\r\n";
+            files.Files[kDir + "s.ini"] = "[A]\r\nk=1\r\n";
+            files.Files[kDir + "d.ini"] = "[B]\r\nm=1\r\n";
+            c.setUp(files);
+            const std::map<std::string, std::string> before = files.Files;
+            Blendor blendor(files, profile, output);
+            blendor.Run(kProgram, {"ctl.txt"});
+            EXPECT_TRUE(profile.Calls.empty());
+            files.Files.erase(kDir + "ctl.log");
+            files.Files.erase(kDir + "Blendor.rul");
+            EXPECT_EQ(files.Files, before);
+            said[profileMode] = output.Console.substr(output.Console.rfind("\r\n! "));
+        }
+        EXPECT_EQ(said[1], said[0]);
     }
 }
 

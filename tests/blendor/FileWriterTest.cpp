@@ -13,6 +13,7 @@ namespace {
 const std::string kPath = "Z:\\p\\d.ini";
 const std::string kTemporary = kPath + FileWriter::kTemporarySuffix;
 const std::string kBackup = kPath + FileWriter::kBackupSuffix;
+const std::string kMark = kPath + FileWriter::kMarkSuffix;
 const std::string kOld = "[A]\r\nold=1\r\n";
 const std::string kNew = "[A]\r\nnew=1\r\n";
 
@@ -73,7 +74,7 @@ TEST(FileWriter, AFailedReplacementNeverLosesTheFile)
          Outcome::Moved,
          1177,
          kBackup,
-         {{kBackup, kOld}}},
+         {{kBackup, kOld}, {kMark, ""}}},
         {"refused", replaceFails(MemoryFileSystem::kAccessDenied), Outcome::Unchanged, 5, "", {{kPath, kOld}}},
         {"a volume without replacement: renamed over it", replaceFails(50), Outcome::Written, 0, "", {{kPath, kNew}}},
         {"the new contents cannot be written beside it",
@@ -117,7 +118,7 @@ TEST(FileWriter, EveryNameOfAHardLinkedFileShowsTheNewContents)
          MemoryFileSystem::kDiskFull,
          "",
          {{kPath, kOld}, {other, kOld}}},
-        {"when undoing fails too, the backup is said",
+        {"when undoing fails too, the backup is said and the mark stays",
          [&](MemoryFileSystem& f) {
              linked(f);
              f.FailOverwrites = 2;
@@ -125,7 +126,7 @@ TEST(FileWriter, EveryNameOfAHardLinkedFileShowsTheNewContents)
          Outcome::Moved,
          MemoryFileSystem::kDiskFull,
          kBackup,
-         {{kPath, kOld.substr(0, kOld.size() / 2)}, {other, kOld.substr(0, kOld.size() / 2)}, {kBackup, kOld}}},
+         {{kPath, kOld}, {other, kOld}, {kBackup, kOld}, {kMark, ""}}},
         {"the backup cannot be made",
          [&](MemoryFileSystem& f) {
              linked(f);
@@ -186,6 +187,82 @@ TEST(FileWriter, ANewFileNeverGoesOverOneThatAppeared)
            "",
            {{kPath, kOld}}},
           false);
+}
+
+TEST(FileWriter, AOneByteHardLinkedFileKeepsItsByte)
+{
+    const std::string other = "Z:\\q\\other.ini";
+    for (unsigned failures : {1u, 2u}) {
+        SCOPED_TRACE(failures);
+        MemoryFileSystem files;
+        files.Files[kPath] = "x";
+        files.Files[other] = "x";
+        files.HardLinks.push_back({kPath, other});
+        files.FailOverwrites = failures;
+        const FileWriter::Result result = FileWriter(files).Write(kPath, kNew, true);
+        EXPECT_FALSE(result.Written());
+        // Undone, or the byte lies in the backup, which the next run puts back.
+        if (result.What == Outcome::Moved) {
+            EXPECT_EQ(files.Files[kBackup], "x");
+            EXPECT_TRUE(FileWriter(files).Recover(kPath).Restored);
+        }
+        EXPECT_EQ(files.Files[kPath], "x");
+        EXPECT_EQ(files.Files[other], "x");
+        EXPECT_EQ(files.Files.size(), 2u);
+    }
+}
+
+// What a run cut short leaves beside a file, and what the next run finds.
+TEST(FileWriter, RecoverPutsBackWhatARunCutShortLeft)
+{
+    struct RecoverCase {
+        const char* name;
+        Files before;
+        bool restored;
+        bool inTheWay;
+        Files after;
+    };
+    const RecoverCase cases[] = {
+        {"nothing left", {{kPath, kOld}}, false, false, {{kPath, kOld}}},
+        {"missing beside its backup", {{kBackup, kOld}}, true, false, {{kPath, kOld}}},
+        {"missing beside its backup and new contents",
+         {{kBackup, kOld}, {kTemporary, kNew}, {kMark, ""}},
+         true,
+         false,
+         {{kPath, kOld}}},
+        {"rewritten in place when stopped",
+         {{kPath, "[A]\r\nnew=1old"}, {kBackup, kOld}, {kMark, ""}},
+         true,
+         false,
+         {{kPath, kOld}}},
+        {"an empty file rewritten in place", {{kPath, "[A]"}, {kBackup, ""}, {kMark, ""}}, true, false, {{kPath, ""}}},
+        {"a mark alone: the file is whole", {{kPath, kNew}, {kMark, ""}}, false, false, {{kPath, kNew}}},
+        {"a temporary file is never taken", {{kTemporary, kNew}}, false, false, {}},
+        {"a backup no run of ours explains",
+         {{kPath, kNew}, {kBackup, kOld}},
+         false,
+         true,
+         {{kPath, kNew}, {kBackup, kOld}}},
+    };
+    for (const RecoverCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFileSystem files;
+        files.Files = c.before;
+        const FileWriter::Recovery recovery = FileWriter(files).Recover(kPath);
+        EXPECT_EQ(recovery.Restored, c.restored);
+        EXPECT_EQ(recovery.BackupInTheWay, c.inTheWay);
+        EXPECT_EQ(recovery.MayGoOn(), !c.inTheWay);
+        EXPECT_EQ(files.Files, c.after);
+    }
+
+    // A backup that cannot be put back stays where it is, and the file missing.
+    MemoryFileSystem files;
+    files.Files[kBackup] = kOld;
+    files.FailMoves.insert(kPath);
+    const FileWriter::Recovery recovery = FileWriter(files).Recover(kPath);
+    EXPECT_NE(recovery.Error, 0u);
+    EXPECT_FALSE(recovery.MayGoOn());
+    EXPECT_EQ(files.Files, (Files{{kBackup, kOld}}));
 }
 
 } // namespace

@@ -32,4 +32,9 @@ TEST(Properties, SettingsMerge)
     ForSeeds(400, properties::SettingsMerge);
 }
 
+TEST(Properties, InterruptedRuns)
+{
+    ForSeeds(40, properties::InterruptedRuns);
+}
+
 } // namespace

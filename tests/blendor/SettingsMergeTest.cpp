@@ -266,4 +266,81 @@ TEST_F(SettingsRun, NoIndexEntryForASettingsFileThatWasNotMerged)
     }
 }
 
+TEST_F(SettingsRun, AnExistingEntryWhoseSettingsFileFailsIsNotWrittenAgain)
+{
+    struct Case {
+        const char* name;
+        std::string source; // the source settings file
+        bool locked;        // the destination's settings file is held by another program
+    } cases[] = {{"source not text", std::string("[S]\r\nk=1\0", 9), false},
+                 {"destination locked", "[S]\r\nk=1\r\n", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Files = MemoryFileSystem();
+        Profile = MemoryProfileStore();
+        Output = CapturingOutput();
+        Files.Files[kDest + "Settings.ini"] = "[CLASSID]\r\n2=Word,Main\r\n";
+        Files.Files[Setting(kDest, "0000000002")] = "[S]\r\nalt=1\r\n";
+        Files.Files[kSrc + "Settings.ini"] = "[CLASSID]\r\n7=Word,Main\r\n";
+        Files.Files[Setting(kSrc, "0000000007")] = c.source;
+        if (c.locked) Files.Locked.insert(Setting(kDest, "0000000002"));
+        Run();
+        EXPECT_TRUE(Profile.Calls.empty());
+        EXPECT_EQ(Files.Files[Setting(kDest, "0000000002")], "[S]\r\nalt=1\r\n");
+        EXPECT_EQ(Files.Writes.count(Setting(kDest, "0000000002")), 0u);
+        // Nothing counts as written.
+        Files.Files[kDir + "ctl.txt"] = "[SETTINGS_INI]\r\nSrc:neu\\Settings.ini;Dest:user\\Settings.ini\r\n";
+        Blendor blendor(Files, Profile, Output);
+        EXPECT_EQ(blendor.Run(kDir + "Blendor.exe", {"ctl.txt", "/E"}), Blendor::kExitOnError);
+        EXPECT_NE(Log().find("Fehler, 0 Dateien geschrieben"), std::string::npos) << Log();
+    }
+}
+
+TEST_F(SettingsRun, AWildcardInTheIndexPathsIsRefused)
+{
+    // Two profiles, each with its own index: Word is 2 in one and Excel in the other.
+    for (const char* line :
+         {"Src:neu\\Settings.ini;Dest:user\\*\\Settings.ini", "Src:neu\\*\\Settings.ini;Dest:user\\a\\Settings.ini",
+          "Src:neu\\Settings.ini;Dest:user\\?\\Settings.ini"}) {
+        SCOPED_TRACE(line);
+        Files = MemoryFileSystem();
+        Profile = MemoryProfileStore();
+        Output = CapturingOutput();
+        Files.Folders = {kDest, kDest + "a\\", kDest + "b\\", kSrc, kSrc + "x\\"};
+        Files.Files[kDest + "a\\Settings.ini"] = "[CLASSID]\r\n2=Word,Main\r\n";
+        Files.Files[kDest + "b\\Settings.ini"] = "[CLASSID]\r\n2=Excel,Main\r\n";
+        Files.Files[Setting(kDest + "a\\", "0000000002")] = "[Word]\r\nw=1\r\n";
+        Files.Files[Setting(kDest + "b\\", "0000000002")] = "[Excel]\r\nx=1\r\n";
+        Files.Files[kSrc + "Settings.ini"] = "[CLASSID]\r\n2=Word,Main\r\n";
+        Files.Files[kSrc + "x\\Settings.ini"] = "[CLASSID]\r\n2=Word,Main\r\n";
+        Files.Files[Setting(kSrc, "0000000002")] = "[Word]\r\nneu=1\r\n";
+        Files.Files[Setting(kSrc + "x\\", "0000000002")] = "[Word]\r\nneu=1\r\n";
+        const std::map<std::string, std::string> before = Files.Files;
+        Run(std::string("[SETTINGS_INI]\r\n") + line + "\r\n");
+        EXPECT_TRUE(Profile.Calls.empty());
+        std::map<std::string, std::string> after = Files.Files;
+        after.erase(kDir + "ctl.log");
+        after.erase(kDir + "ctl.txt");
+        after.erase(kDir + "Blendor.rul");
+        EXPECT_EQ(after, before);
+        EXPECT_NE(Output.Console.find("! Platzhalter in Settingmerge-Zeile (Steuerdatei Zeile 2) nicht erlaubt: Src "),
+                  std::string::npos)
+            << Output.Console;
+        EXPECT_NE(Log().find("nichts zusammengefuehrt!\r\n"), std::string::npos) << Log();
+    }
+}
+
+TEST_F(SettingsRun, ASettingsFileLeftAsItsBackupKeepsItsId)
+{
+    // A run cut short left program 3's settings file under its backup name alone: a new
+    // program must not get ID 3, whose file the next merge of 3 puts back.
+    Files.Files[kDest + "Settings.ini"] = "[CLASSID]\r\n2=a,a\r\n";
+    Files.Files[Setting(kDest, "0000000003") + ".~blendor.bak"] = "[S]\r\nfremd=1\r\n";
+    Files.Files[kSrc + "Settings.ini"] = "[CLASSID]\r\n1=n,n\r\n";
+    Files.Files[Setting(kSrc, "0000000001")] = "[S]\r\nk=1\r\n";
+    Run();
+    EXPECT_EQ(IndexWrites(), (std::vector<std::string>{Write("4", "n,n")}));
+    EXPECT_EQ(Files.Files[Setting(kDest, "0000000003") + ".~blendor.bak"], "[S]\r\nfremd=1\r\n");
+}
+
 } // namespace

@@ -12,7 +12,7 @@
 #include "TextTools.h"
 
 Blendor::Blendor(FileSystem& files, ProfileStore& profile, SystemOutput& output)
-    : Files(files), Profile(profile), Report(output), Context{files, profile, Report, std::string(), 0, {}}
+    : Files(files), Profile(profile), Report(output), Context{files, profile, Report, std::string(), 0, {}, {}}
 {
 }
 
@@ -31,6 +31,9 @@ int Blendor::Run(const std::string& programPath, const std::vector<std::string>&
     Context.ProgramDirectory = PathName::DriveAndDirectory(programPath);
 
     ControlPath = PathName::Resolve(Context.ProgramDirectory, arguments[0]);
+    Context.OwnFiles.insert(TextTools::FoldAscii(programPath));
+    Context.OwnFiles.insert(TextTools::FoldAscii(ControlPath));
+    Context.OwnFiles.insert(TextTools::FoldAscii(Context.ProgramDirectory + "Blendor.rul"));
     Report.Print(Msg::ConControlFile, ControlPath.c_str());
     if (Context.RejectLongPath(ControlPath)) return ExitCode();
 
@@ -65,6 +68,7 @@ void Blendor::OpenLog()
     // Without a log the run goes on silently. A control file named like its own log would
     // be overwritten before it is read: it then runs without a log.
     if (PathName::TooLong(logPath) || TextTools::EqualsNoCase(logPath, ControlPath)) return;
+    Context.OwnFiles.insert(TextTools::FoldAscii(logPath));
     Report.AttachLog(Files.CreateOutputFile(logPath));
 }
 

@@ -14,6 +14,7 @@ int ClassTableMerge::Run(const std::string& src, const std::string& dest, bool w
     tooLong = Context.RejectLongPath(destPath) || tooLong;
     if (tooLong) return 0;
 
+    if (!Context.Recover(destPath)) return 0;
     const unsigned maxClassId =
         Context.Profile.ReadInt("CLASSID", "MAXCLASSID", ClassTableFormat::kDefaultMaxClassId, destPath);
     ClassTable destination;
@@ -116,15 +117,19 @@ ClassTableMerge::TableRead ClassTableMerge::ReadTable(const std::string& path, C
     return read;
 }
 
-void ClassTableMerge::WriteThroughProfile(const std::string& path, const ClassTable& table, unsigned maxClassId)
+bool ClassTableMerge::MayWriteThroughProfile(const std::string& path)
 {
     // Read-only, hidden and system files are left alone here too, whatever the profile
     // functions of the system at hand would do with them (behind a link: its target's).
     const FileProperties properties = Context.Files.Inspect(path);
-    if (properties.Found && (properties.ReadOnly || properties.Hidden || properties.System)) {
-        Context.Report.Error(Msg::ConClassWriteError, Msg::LogClassWriteError, FileWriter::kAccessDenied, path.c_str());
-        return;
-    }
+    if (!properties.Found || !(properties.ReadOnly || properties.Hidden || properties.System)) return true;
+    Context.Report.Error(Msg::ConClassWriteError, Msg::LogClassWriteError, FileWriter::kAccessDenied, path.c_str());
+    return false;
+}
+
+void ClassTableMerge::WriteThroughProfile(const std::string& path, const ClassTable& table, unsigned maxClassId)
+{
+    if (!MayWriteThroughProfile(path)) return;
     for (const ClassTableFormat::Setting& setting : ClassTableFormat::Settings(table, maxClassId)) {
         const uint32_t error = Context.Profile.WriteKey(setting.Section, setting.Key, setting.Value, path);
         if (error == 0) {

@@ -33,6 +33,7 @@ private:
     TableRead ReadTable(const std::string& path, ClassTable& table, bool isSource);
     // False (and said why) when the destination must be left as it is.
     bool MayWriteDestination(const std::string& destPath, const TableRead& read);
+    bool MayWriteThroughProfile(const std::string& path);
     void WriteThroughProfile(const std::string& path, const ClassTable& table, unsigned maxClassId);
 
     MergeContext& Context;

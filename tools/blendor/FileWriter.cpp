@@ -35,11 +35,72 @@ FileWriter::Result FileWriter::Write(const std::string& path, const std::string&
     // them in place, and a replacement would lose their attributes. Nor is a folder.
     if (properties.Folder || properties.ReadOnly || properties.Hidden || properties.System)
         return Failed(kAccessDenied);
-    // A backup left by a run that was cut short may hold the only whole copy of the file.
+    // A backup left by a run that was cut short may hold the only whole copy of the file
+    // (Recover puts back the ones our own steps explain).
     const std::string backup = target + kBackupSuffix;
     if (Files.FileExists(backup)) return {Outcome::BackupInTheWay, 0, backup};
-    if (properties.Names > 1) return OverwriteInPlace(target, bytes, properties.Size, backup);
-    return ReplaceWhole(target, bytes, backup);
+    const std::string mark = target + kMarkSuffix;
+    if (Files.FileExists(mark)) return {Outcome::BackupInTheWay, 0, mark};
+    uint32_t error = 0;
+    if (!Files.WriteNew(mark, std::string(), error)) {
+        Files.Remove(mark);
+        return Failed(error);
+    }
+    const Result result = properties.Names > 1 ? OverwriteInPlace(target, bytes, properties.Size, backup)
+                                               : ReplaceWhole(target, bytes, backup);
+    // Kept while the backup holds contents the file lacks, so that the next run restores them.
+    if (!Files.FileExists(backup)) Files.Remove(mark);
+    return result;
+}
+
+FileWriter::Recovery FileWriter::Recover(const std::string& path)
+{
+    Recovery recovery;
+    FileProperties properties;
+    recovery.Target = Files.FinalPath(path, properties);
+    if (recovery.Target.empty()) return recovery;
+    const std::string& target = recovery.Target;
+    recovery.Temporary = target + kTemporarySuffix;
+    recovery.Backup = target + kBackupSuffix;
+    const std::string mark = target + kMarkSuffix;
+    // Written by a run that stopped before the file's replacement: new contents or a copy
+    // of old ones, perhaps cut off; what the file needs lies in the file or its backup.
+    if (Files.FileExists(recovery.Temporary)) recovery.TemporaryRemoved = Files.Remove(recovery.Temporary);
+    const bool marked = Files.FileExists(mark);
+    if (!Files.FileExists(recovery.Backup)) {
+        if (marked) Files.Remove(mark); // the backup went after the file was whole again
+        return recovery;
+    }
+    if (!marked && properties.Found) {
+        recovery.BackupInTheWay = true;
+        return recovery;
+    }
+    // The file is missing, or was being rewritten: the backup is its last whole contents.
+    const Result restored = RestoreFromBackup(target, recovery.Backup);
+    if (!restored.Written()) {
+        recovery.Error = restored.Error;
+        return recovery;
+    }
+    recovery.Restored = true;
+    Files.Remove(recovery.Backup);
+    Files.Remove(mark);
+    return recovery;
+}
+
+FileWriter::Result FileWriter::RestoreFromBackup(const std::string& target, const std::string& backup)
+{
+    uint32_t error = 0;
+    if (!Files.FileExists(target)) {
+        // The old file itself, with its identity, under its own name again.
+        if (Files.Move(backup, target, false, error)) return Done();
+        return Failed(error ? error : kAccessDenied);
+    }
+    // Written into the file, so that each of its names shows the old contents again.
+    std::string original;
+    if (Files.Inspect(backup).Size > 0 && !Files.LoadFile(backup, original, error))
+        return Failed(error ? error : kAccessDenied);
+    if (Files.Overwrite(target, original, error)) return Done();
+    return Failed(error ? error : kAccessDenied);
 }
 
 FileWriter::Result FileWriter::WriteNewFile(const std::string& target, const std::string& bytes)
@@ -92,8 +153,10 @@ FileWriter::Result FileWriter::AfterFailedReplace(const std::string& target, con
         Files.Remove(temporary);
         return {Outcome::Moved, error, backup};
     }
-    // Neither the old file nor its backup: the new contents are all there is.
+    // Neither the old file nor its backup: the new contents are all there is. Under the
+    // backup name they are put in place by the next run; a temporary file would be removed.
     if (Files.Move(temporary, target, false, ignored)) return Done();
+    if (Files.Move(temporary, backup, false, ignored)) return {Outcome::Moved, error, backup};
     return {Outcome::Moved, error, temporary};
 }
 
@@ -103,9 +166,11 @@ FileWriter::Result FileWriter::OverwriteInPlace(const std::string& target, const
     std::string original;
     uint32_t error = 0;
     if (size > 0 && !Files.LoadFile(target, original, error)) return Failed(error);
-    // The copy keeps the old contents on disk while the file itself is being rewritten.
-    if (!Files.WriteNew(backup, original, error)) {
-        Files.Remove(backup);
+    // The copy keeps the old contents on disk while the file itself is being rewritten; it
+    // takes the backup name only once it is whole.
+    const std::string temporary = target + kTemporarySuffix;
+    if (!Files.WriteNew(temporary, original, error) || !Files.Move(temporary, backup, false, error)) {
+        Files.Remove(temporary);
         return Failed(error);
     }
     if (Files.Overwrite(target, bytes, error)) {

@@ -6,6 +6,13 @@
 // contents kept under a backup name until the replacement is done; a file with several
 // names (hard links) is written in place, after a backup copy, so every name shows the
 // new contents. Whatever fails, the old contents are put back, or their place is said.
+//
+// A run may be cut short at any step (a PC switched off, a killed installer). A mark
+// beside the file is made before a backup can appear and removed only after it is gone:
+// mark and backup together say that the file may be damaged or missing and the backup is
+// the whole old file; a mark alone, that the file is whole. Recover puts this right
+// before the next run touches the file, and removes a left-over temporary file, which
+// never holds anything the file needs.
 
 #include <cstdint>
 #include <string>
@@ -16,6 +23,7 @@ class FileWriter {
 public:
     static constexpr const char* kTemporarySuffix = ".~blendor";
     static constexpr const char* kBackupSuffix = ".~blendor.bak";
+    static constexpr const char* kMarkSuffix = ".~blendor.mark";
 
     // The system's codes for the failures found here rather than by the system.
     static constexpr uint32_t kAccessDenied = 5;
@@ -40,11 +48,24 @@ public:
     // Without replaceExisting an existing file is kept and the call fails.
     Result Write(const std::string& path, const std::string& bytes, bool replaceExisting);
 
+    // What a run cut short left beside a file, and what Recover made of it.
+    struct Recovery {
+        bool TemporaryRemoved = false; // Temporary was left and is gone now
+        bool Restored = false;         // the file was put back from Backup
+        bool BackupInTheWay = false;   // a backup no run of ours explains: nothing is done
+        uint32_t Error = 0;            // not 0: the file could not be put back, Backup holds it
+        std::string Target, Temporary, Backup;
+        bool MayGoOn() const { return !BackupInTheWay && Error == 0; }
+    };
+    // To be called before a file is read for a merge.
+    Recovery Recover(const std::string& path);
+
 private:
     Result WriteNewFile(const std::string& target, const std::string& bytes);
     Result ReplaceWhole(const std::string& target, const std::string& bytes, const std::string& backup);
     Result OverwriteInPlace(const std::string& target, const std::string& bytes, uint64_t size,
                             const std::string& backup);
+    Result RestoreFromBackup(const std::string& target, const std::string& backup);
     Result AfterFailedReplace(const std::string& target, const std::string& temporary, const std::string& backup,
                               uint32_t error);
 

@@ -38,3 +38,19 @@ bool MergeContext::WriteWhole(const std::string& path, const std::string& bytes,
     }
     return false;
 }
+
+bool MergeContext::Recover(const std::string& path)
+{
+    const FileWriter::Recovery recovery = FileWriter(Files).Recover(path);
+    if (recovery.TemporaryRemoved) Report.Log(Msg::LogTemporaryRemoved, recovery.Temporary.c_str());
+    if (recovery.Restored) {
+        Report.Print(Msg::ConRestoredFromBackup, recovery.Target.c_str(), recovery.Backup.c_str());
+        Report.Log(Msg::LogRestoredFromBackup, recovery.Target.c_str(), recovery.Backup.c_str());
+    }
+    if (recovery.BackupInTheWay)
+        Report.Error(Msg::ConBackupInTheWay, Msg::LogBackupInTheWay, recovery.Backup.c_str(), path.c_str());
+    else if (recovery.Error != 0)
+        Report.Error(Msg::ConRestoreFailed, Msg::LogRestoreFailed, recovery.Error, recovery.Target.c_str(),
+                     recovery.Backup.c_str());
+    return recovery.MayGoOn();
+}

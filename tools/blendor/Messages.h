@@ -109,6 +109,16 @@ constexpr const char* ConBackupInTheWay =
     "! Sicherung %s einer früheren Ausführung gefunden, %s bleibt unverändert!\r\n";
 constexpr const char* LogBackupInTheWay =
     "! Sicherung %s einer frueheren Ausfuehrung gefunden, %s bleibt unveraendert!";
+// What a run cut short left beside a file, put right before the file is read.
+constexpr const char* ConRestoredFromBackup =
+    "Zieldatei %s aus der Sicherung %s einer abgebrochenen Ausführung wiederhergestellt\r\n";
+constexpr const char* LogRestoredFromBackup =
+    "Zieldatei %s aus der Sicherung %s einer abgebrochenen Ausfuehrung wiederhergestellt";
+constexpr const char* LogTemporaryRemoved = "Temporaere Datei %s einer abgebrochenen Ausfuehrung geloescht";
+constexpr const char* ConRestoreFailed = "! Fehler %#x beim Wiederherstellen der Zieldatei %s: ihr Inhalt liegt in %s, "
+                                         "bitte diese Datei an ihre Stelle kopieren!\r\n";
+constexpr const char* LogRestoreFailed = "! Fehler %#x beim Wiederherstellen der Zieldatei %s: ihr Inhalt liegt in %s, "
+                                         "bitte diese Datei an ihre Stelle kopieren!";
 constexpr const char* ConDestinationKept = "! Zieldatei %s nicht als Text gelesen, sie bleibt unverändert!\r\n";
 constexpr const char* LogDestinationKept = "! Zieldatei %s nicht als Text gelesen, sie bleibt unveraendert!";
 constexpr const char* ConSourceNotText = "! Quelldatei %s nicht als Text gelesen, Zieldatei %s bleibt unverändert!\r\n";
@@ -118,6 +128,10 @@ constexpr const char* ConIndexEntryNotWritten =
     "! Eintrag %u=%s,%s nicht in %s geschrieben, Einstellungsdatei %s nicht zusammengeführt!\r\n";
 constexpr const char* LogIndexEntryNotWritten =
     "! Eintrag %u=%s,%s nicht in %s geschrieben, Einstellungsdatei %s nicht zusammengefuehrt!";
+constexpr const char* ConSettingsWildcard = "! Platzhalter in Settingmerge-Zeile (Steuerdatei Zeile %u) nicht "
+                                            "erlaubt: Src %s, Dest %s, nichts zusammengeführt!\r\n";
+constexpr const char* LogSettingsWildcard = "! Platzhalter in Settingmerge-Zeile (Steuerdatei Zeile %u) nicht "
+                                            "erlaubt: Src %s, Dest %s, nichts zusammengefuehrt!";
 constexpr const char* ConNoNewId = "! Keine neue ID mehr frei für %s,%s in %s!\r\n";
 constexpr const char* LogNoNewId = "! Keine neue ID mehr frei fuer %s,%s in %s!";
 constexpr const char* ConLineTooLong =

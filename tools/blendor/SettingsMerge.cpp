@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "FileWriter.h"
 #include "Messages.h"
 #include "PathName.h"
 #include "SettingsIndex.h"
@@ -32,6 +33,14 @@ int SettingsMerge::Run(const std::string& srcAsGiven, const std::string& destAsG
 {
     // Resolved as a MERGE line is, so that the profile functions never write an index into
     // the system folder and the settings files lie beside the index that was read.
+    // One index read literally under a wildcard would pair nothing, and the merge lines of
+    // its settings files would expand the wildcard and merge one program's settings into
+    // another's files in every matched folder: the line is refused.
+    if (srcAsGiven.find_first_of("*?") != std::string::npos || destAsGiven.find_first_of("*?") != std::string::npos) {
+        Context.Report.Error(Msg::ConSettingsWildcard, Msg::LogSettingsWildcard, Context.ControlLine,
+                             srcAsGiven.c_str(), destAsGiven.c_str());
+        return 0;
+    }
     const std::string src = PathName::Resolve(Context.ProgramDirectory, srcAsGiven);
     const std::string dest = PathName::Resolve(Context.ProgramDirectory, destAsGiven);
     bool tooLong = Context.RejectLongPath(src);
@@ -152,7 +161,8 @@ std::optional<uint32_t> SettingsMerge::NewId(const std::string& dest)
     while (HighestKey < UINT32_MAX) {
         const uint32_t id = ++HighestKey;
         const std::string file = SettingsFile(dest, id);
-        if (!Context.Files.FileExists(file)) return id;
+        // A settings file that a run cut short left as its backup alone is there too.
+        if (!Context.Files.FileExists(file) && !Context.Files.FileExists(file + FileWriter::kBackupSuffix)) return id;
         Context.Report.Log(Msg::LogSettingsFileSkipped, static_cast<unsigned>(id), file.c_str(), dest.c_str());
     }
     return std::nullopt;

@@ -1,5 +1,6 @@
 #include "StandardMerge.h"
 
+#include <set>
 #include <vector>
 
 #include "FileWriter.h"
@@ -26,7 +27,8 @@ bool EndsWith(const std::string& name, const std::string& suffix)
 // only whole copy of a file, and is no destination of its own.
 bool IsWritersFile(const FolderItem& item)
 {
-    return EndsWith(item.Name, FileWriter::kTemporarySuffix) || EndsWith(item.Name, FileWriter::kBackupSuffix);
+    return EndsWith(item.Name, FileWriter::kTemporarySuffix) || EndsWith(item.Name, FileWriter::kBackupSuffix) ||
+           EndsWith(item.Name, FileWriter::kMarkSuffix);
 }
 } // namespace
 
@@ -41,6 +43,10 @@ StandardMerge::Result StandardMerge::Run(const MergeLine& line)
 
     const std::string rulePath = line.Rule ? *line.Rule : Context.ProgramDirectory + "Blendor.rul";
     if (Context.RejectLongPath(rulePath)) return NotDone;
+
+    // A destination that a run cut short left missing or half rewritten is put back first:
+    // otherwise it would be built from the source alone, or merged as damaged.
+    if (!Context.Recover(dest)) return NotDone;
 
     if (line.OnlyIfExist && !Context.Files.FileExists(dest)) {
         Context.Report.Log(Msg::LogSkippedOnlyIfExist, line.Src->c_str(), "OnlyIfExist");
@@ -75,6 +81,17 @@ StandardMerge::Result StandardMerge::Run(const MergeLine& line)
     IniList destination;
     Load(src, source);
     Load(destText, destination);
+
+    // The profile functions would write into read-only, hidden and system files on some
+    // systems; they are left alone as a whole-file write leaves them (behind a link: its
+    // target's).
+    if (line.WriteWithIniFunctions) {
+        const FileProperties properties = Context.Files.Inspect(dest);
+        if (properties.Found && (properties.Folder || properties.ReadOnly || properties.Hidden || properties.System)) {
+            Context.Report.Error(Msg::ConIniWriteError, Msg::LogIniWriteError, FileWriter::kAccessDenied, dest.c_str());
+            return NotDone;
+        }
+    }
 
     std::string ruleBytes;
     std::string ruleText;
@@ -154,10 +171,17 @@ StandardMerge::Result StandardMerge::ExpandFiles(const MergeLine& line, const Pa
 {
     std::vector<FolderItem> items;
     if (!Context.Files.ListFolder(*line.Dest, items)) return NotDone;
+    // Nor the run's own files: the log is open for writing, and the control and rule
+    // files and the program are no settings of anybody's.
+    std::set<std::string> own = Context.OwnFiles;
+    own.insert(TextTools::FoldAscii(line.Rule ? *line.Rule : Context.ProgramDirectory + "Blendor.rul"));
+    own.insert(TextTools::FoldAscii(*line.Src));
     for (const FolderItem& item : items) {
         if (item.ReadOnly || item.Hidden || item.System || item.Folder || HoldsWildcard(item) || IsWritersFile(item))
             continue;
-        RunExpanded(line, dest.Drive + dest.Directory + item.Name);
+        const std::string path = dest.Drive + dest.Directory + item.Name;
+        if (own.count(TextTools::FoldAscii(path))) continue;
+        RunExpanded(line, path);
     }
     return Merged;
 }

@@ -5,15 +5,6 @@
 
 namespace {
 
-class MemoryOutputFile : public OutputFile {
-public:
-    explicit MemoryOutputFile(std::string& target) : Target(target) {}
-    void Write(const std::string& bytes) override { Target += bytes; }
-
-private:
-    std::string& Target;
-};
-
 // '*' matches any run of characters, '?' one; letter case is ignored as on Windows.
 // Linear: on a failed match only the last '*' takes one more character.
 bool Matches(const char* pattern, const char* name)
@@ -41,6 +32,35 @@ bool Matches(const char* pattern, const char* name)
 
 } // namespace
 
+// Writes by path each time, as a handle does: the file stays the handle's until it is closed.
+class MemoryOutputFile : public OutputFile {
+public:
+    MemoryOutputFile(MemoryFileSystem& files, std::string path) : Owner(files), Path(std::move(path))
+    {
+        ++Owner.OpenForWriting[Path];
+    }
+    ~MemoryOutputFile() override
+    {
+        if (--Owner.OpenForWriting[Path] == 0) Owner.OpenForWriting.erase(Path);
+    }
+    void Write(const std::string& bytes) override { Owner.Files[Path] += bytes; }
+
+private:
+    MemoryFileSystem& Owner;
+    std::string Path;
+};
+
+void MemoryFileSystem::Step()
+{
+    ++Steps;
+    if (StopAfter != 0 && Steps == StopAfter) throw Stopped();
+}
+
+bool MemoryFileSystem::IsOpen(const std::string& path) const
+{
+    return OpenForWriting.count(path) > 0;
+}
+
 std::string MemoryFileSystem::Resolve(const std::string& path) const
 {
     std::string resolved = path;
@@ -64,11 +84,11 @@ std::set<std::string> MemoryFileSystem::NamesOf(const std::string& path) const
     return {path};
 }
 
-void MemoryFileSystem::SetContents(const std::string& path, const std::string& bytes)
+void MemoryFileSystem::SetContents(const std::string& path, const std::string& bytes, bool done)
 {
     for (const std::string& name : NamesOf(path)) {
         Files[name] = bytes;
-        ++Writes[name];
+        if (done) ++Writes[name];
     }
 }
 
@@ -96,7 +116,7 @@ bool MemoryFileSystem::LoadFile(const std::string& path, std::string& bytes, uin
         error = kFileNotFound;
         return false;
     }
-    if (Locked.count(path) || Locked.count(target)) {
+    if (Locked.count(path) || Locked.count(target) || IsOpen(target)) {
         error = kSharingViolation;
         return false;
     }
@@ -110,9 +130,9 @@ bool MemoryFileSystem::LoadFile(const std::string& path, std::string& bytes, uin
 
 std::unique_ptr<OutputFile> MemoryFileSystem::CreateOutputFile(const std::string& path)
 {
-    if (Unwritable.count(path)) return nullptr;
+    if (Unwritable.count(path) || Locked.count(path) || IsOpen(path)) return nullptr;
     Files[path].clear();
-    return std::unique_ptr<OutputFile>(new MemoryOutputFile(Files[path]));
+    return std::unique_ptr<OutputFile>(new MemoryOutputFile(*this, path));
 }
 
 bool MemoryFileSystem::FileExists(const std::string& path)
@@ -184,11 +204,16 @@ std::string MemoryFileSystem::FinalPath(const std::string& path, FileProperties&
 
 bool MemoryFileSystem::WriteNew(const std::string& path, const std::string& bytes, uint32_t& error)
 {
-    if (Unwritable.count(path) || Locked.count(path)) {
-        error = Locked.count(path) ? kSharingViolation : kAccessDenied;
+    if (Unwritable.count(path) || Locked.count(path) || IsOpen(path)) {
+        error = Unwritable.count(path) ? kAccessDenied : kSharingViolation;
         return false;
     }
+    SetContents(path, std::string(), false);
+    Step();
+    SetContents(path, bytes.substr(0, bytes.size() / 2), false);
+    Step();
     SetContents(path, bytes);
+    Step();
     return true;
 }
 
@@ -198,17 +223,27 @@ bool MemoryFileSystem::Overwrite(const std::string& path, const std::string& byt
         error = kFileNotFound;
         return false;
     }
-    if (Unwritable.count(path) || Locked.count(path)) {
-        error = Locked.count(path) ? kSharingViolation : kAccessDenied;
+    if (Unwritable.count(path) || Locked.count(path) || IsOpen(path)) {
+        error = Unwritable.count(path) ? kAccessDenied : kSharingViolation;
         return false;
     }
+    // Written over the old contents, which stay behind the part written so far.
+    auto over = [&](size_t length) {
+        const std::string old = Files[path];
+        SetContents(path, bytes.substr(0, length) + (old.size() > length ? old.substr(length) : std::string()), false);
+    };
     if (FailOverwrites > 0) {
         --FailOverwrites;
-        SetContents(path, bytes.substr(0, bytes.size() / 2));
+        over(bytes.size() / 2);
         error = kDiskFull;
         return false;
     }
+    over(bytes.size() / 2);
+    Step();
+    over(bytes.size());
+    Step();
     SetContents(path, bytes);
+    Step();
     return true;
 }
 
@@ -219,8 +254,8 @@ bool MemoryFileSystem::Replace(const std::string& target, const std::string& rep
         error = kFileNotFound;
         return false;
     }
-    if (Unwritable.count(target) || Locked.count(target)) {
-        error = Locked.count(target) ? kSharingViolation : kAccessDenied;
+    if (Unwritable.count(target) || Locked.count(target) || IsOpen(target) || IsOpen(replacement)) {
+        error = Unwritable.count(target) ? kAccessDenied : kSharingViolation;
         return false;
     }
     if (ReplaceFailure != 0) {
@@ -230,8 +265,10 @@ bool MemoryFileSystem::Replace(const std::string& target, const std::string& rep
         return false;
     }
     Rename(target, backup); // the old file, with its identity, under the backup name
+    Step();
     Rename(replacement, target);
     ++Writes[target];
+    Step();
     return true;
 }
 
@@ -241,8 +278,8 @@ bool MemoryFileSystem::Move(const std::string& from, const std::string& to, bool
         error = kFileNotFound;
         return false;
     }
-    if (FailMoves.count(to) || Unwritable.count(to) || Locked.count(to)) {
-        error = Locked.count(to) ? kSharingViolation : kAccessDenied;
+    if (FailMoves.count(to) || Unwritable.count(to) || Locked.count(to) || IsOpen(from) || IsOpen(to)) {
+        error = FailMoves.count(to) || Unwritable.count(to) ? kAccessDenied : kSharingViolation;
         return false;
     }
     if (FileExists(to) && !replaceExisting) {
@@ -251,11 +288,15 @@ bool MemoryFileSystem::Move(const std::string& from, const std::string& to, bool
     }
     Rename(from, to);
     ++Writes[to];
+    Step();
     return true;
 }
 
 bool MemoryFileSystem::Remove(const std::string& path)
 {
+    if (IsOpen(path) || !Files.count(path)) return false;
     Detach(path);
-    return Files.erase(path) > 0;
+    Files.erase(path);
+    Step();
+    return true;
 }

@@ -3,7 +3,15 @@
 // that make opens or writes fail the way the system would. Links behave as on Windows:
 // a symbolic link answers for itself when asked by path (it exists, it is listed with its
 // own attributes) and leads to its target when opened; the names of a hard-linked file
-// share its contents until one of them is replaced by another file.
+// share its contents until one of them is replaced by another file. A file opened for
+// writing (the log) is held without sharing until its handle is closed, as on Windows:
+// nothing else can open, rename, replace or remove it meanwhile.
+//
+// A run can be stopped after any single step of writing a file, as by a PC switched off:
+// each part of a write (a new file is created empty, then filled in two parts; a file
+// rewritten in place gets its new contents in two parts over the old ones and is then
+// cut), each rename of a replacement, each move and each removal is one step. The step
+// that reaches StopAfter throws Stopped once it is done.
 
 #include <map>
 #include <set>
@@ -41,6 +49,11 @@ public:
     // How often new contents were put under each name (written, replaced or moved there).
     std::map<std::string, unsigned> Writes;
 
+    struct Stopped {};
+    unsigned Steps = 0;                             // steps taken so far
+    unsigned StopAfter = 0;                         // 0: never stop
+    std::map<std::string, unsigned> OpenForWriting; // path -> handles open
+
     bool LoadFile(const std::string& path, std::string& bytes, uint32_t& error) override;
     std::unique_ptr<OutputFile> CreateOutputFile(const std::string& path) override;
     bool FileExists(const std::string& path) override;
@@ -56,12 +69,16 @@ public:
     bool Remove(const std::string& path) override;
 
 private:
+    friend class MemoryOutputFile;
+    void Step();
+    bool IsOpen(const std::string& path) const;
     std::string Resolve(const std::string& path) const;
     bool IsFolder(const std::string& path) const;
     // The names that share the file at path, path itself included.
     std::set<std::string> NamesOf(const std::string& path) const;
     // Puts contents under a name and under every other name of the same file.
-    void SetContents(const std::string& path, const std::string& bytes);
+    // done: the whole contents, counted in Writes.
+    void SetContents(const std::string& path, const std::string& bytes, bool done = true);
     // The name becomes a file of its own (or none), leaving its hard-link group.
     void Detach(const std::string& path);
     void Rename(const std::string& from, const std::string& to);

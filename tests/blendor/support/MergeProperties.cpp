@@ -477,4 +477,153 @@ std::string SettingsMerge(Chooser& c)
     return std::string();
 }
 
+namespace {
+
+enum class Interrupted { Standard, HardLinked, ClassTable, Settings };
+
+struct Scene {
+    Interrupted Kind;
+    std::map<std::string, std::string> Files;
+    std::vector<std::set<std::string>> HardLinks;
+    std::string Control;
+    std::string Inputs; // shown with a failure
+};
+
+Scene MakeScene(Chooser& c)
+{
+    Scene scene;
+    scene.Kind = static_cast<Interrupted>(c.Below(4));
+    switch (scene.Kind) {
+    case Interrupted::Standard:
+    case Interrupted::HardLinked: {
+        scene.Files[kDir + "s.ini"] = shapes::Ini(c) + "\r\n[Neu]\r\nneu=1\r\n";
+        scene.Files[kDir + "d.ini"] = shapes::Ini(c) + "\r\n[Benutzer]\r\nwert=1\r\n";
+        scene.Files[kDir + "r.rul"] = shapes::RuleFile(c, c.Chance(50) ? "[] = add" : "[] = replace");
+        if (scene.Kind == Interrupted::HardLinked) {
+            scene.Files[kDir + "zweit.ini"] = scene.Files[kDir + "d.ini"];
+            scene.HardLinks.push_back({kDir + "d.ini", kDir + "zweit.ini"});
+        }
+        scene.Control = shapes::ControlFile(c, "MERGE", "Src:s.ini;Dest:d.ini;Rule:r.rul");
+        break;
+    }
+    case Interrupted::ClassTable:
+        scene.Files[kDir + "s.ini"] = shapes::ClassTable(c, false);
+        scene.Files[kDir + "d.ini"] = shapes::ClassTable(c, false);
+        scene.Control = shapes::ControlFile(c, "CLASS_INI", "Src:s.ini;Dest:d.ini");
+        break;
+    case Interrupted::Settings: {
+        std::vector<uint32_t> destIds;
+        std::vector<uint32_t> srcIds;
+        scene.Files[kDest + "Settings.ini"] = shapes::Index(c, destIds);
+        scene.Files[kSource + "Settings.ini"] = shapes::Index(c, srcIds);
+        for (uint32_t id : srcIds) scene.Files[SettingsFile(kSource, id)] = shapes::Ini(c) + "\r\n[Quelle]\r\nk=1\r\n";
+        for (uint32_t id : destIds)
+            if (c.Chance(70)) scene.Files[SettingsFile(kDest, id)] = shapes::Ini(c) + "\r\n[Ziel]\r\nalt=1\r\n";
+        scene.Control = "[SETTINGS_INI]\r\nSrc:neu\\Settings.ini;Dest:user\\Settings.ini\r\n";
+        break;
+    }
+    }
+    for (const auto& file : scene.Files) scene.Inputs += "--- " + file.first + "\n" + Shown(file.second) + "\n";
+    return scene;
+}
+
+// The user's files before the first run: the destinations a merge writes.
+std::vector<std::string> UsersFiles(const Scene& scene)
+{
+    std::vector<std::string> paths;
+    for (const auto& file : scene.Files) {
+        const std::string& path = file.first;
+        const bool settingsFile = path.compare(0, kDest.size() + 15, kDest + "ProgramSetting\\") == 0;
+        if (path == kDir + "d.ini" || path == kDir + "zweit.ini" || settingsFile) paths.push_back(path);
+    }
+    return paths;
+}
+
+// What of the user's file must be found afterwards: entries by section and key (letter
+// case folded), or classes above the reserved ones by their texts.
+std::set<std::string> Held(Interrupted kind, const std::string& bytes)
+{
+    std::set<std::string> held;
+    if (kind == Interrupted::ClassTable) {
+        const model::ClassFile table = model::ReadClassTable(bytes);
+        if (!table.ClassIdSection) return held;
+        for (const auto& line : ById(table))
+            if (line.first > 50 && line.first <= UINT32_MAX) held.insert(line.second.Folded());
+        return held;
+    }
+    for (const model::Entry& e : model::ReadIni(bytes).Entries)
+        if (!e.Section.empty()) held.insert(e.Slot());
+    return held;
+}
+
+bool Covers(const std::set<std::string>& whole, const std::set<std::string>& part)
+{
+    return std::includes(whole.begin(), whole.end(), part.begin(), part.end());
+}
+
+// The first run stopped after the step; the two runs after it whole. Empty when fine.
+std::string StopAt(const Scene& scene, unsigned step)
+{
+    Run run;
+    run.Files.Files = scene.Files;
+    run.Files.HardLinks = scene.HardLinks;
+    run.Files.StopAfter = step;
+    try {
+        run.Go(scene.Control);
+    } catch (const MemoryFileSystem::Stopped&) {
+    }
+    run.Files.StopAfter = 0;
+    run.Go(scene.Control);
+    const std::map<std::string, std::string> beforeLast = run.Files.Files;
+    run.Output.Console.clear();
+    run.Go(scene.Control);
+    const std::string& said = run.Output.Console;
+
+    for (const std::string& path : UsersFiles(scene)) {
+        const std::set<std::string> had = Held(scene.Kind, scene.Files.at(path));
+        auto now = run.Files.Files.find(path);
+        if (now != run.Files.Files.end() && Covers(Held(scene.Kind, now->second), had)) continue;
+        // Left as it is, with a message naming the file that holds the user's settings.
+        std::map<std::string, std::string> after = run.Files.Files;
+        after.erase(kDir + "ctl.log");
+        std::map<std::string, std::string> before = beforeLast;
+        before.erase(kDir + "ctl.log");
+        bool named = false;
+        for (const auto& file : after)
+            named = named || (said.find(file.first) != std::string::npos && file.first != path &&
+                              Covers(Held(scene.Kind, file.second), had));
+        if (after == before && named && said.find("!") != std::string::npos) continue;
+        std::string files;
+        for (const auto& file : run.Files.Files) files += "--- " + file.first + "\n" + Shown(file.second) + "\n";
+        return path + " lost settings after a run stopped at step " + std::to_string(step) + "\n--- console\n" + said +
+               "\n--- files afterwards\n" + files + "--- inputs\n" + scene.Inputs;
+    }
+    // A hard-linked destination is still one file.
+    if (scene.Kind == Interrupted::HardLinked && run.Files.Files[kDir + "d.ini"] != run.Files.Files[kDir + "zweit.ini"])
+        return "the names of a hard-linked destination differ after a stop at step " + std::to_string(step) + "\n" +
+               scene.Inputs;
+    for (const auto& file : run.Files.Files)
+        if (file.first.size() > 9 && file.first.compare(file.first.size() - 9, 9, ".~blendor") == 0)
+            return "temporary file " + file.first + " left after a stop at step " + std::to_string(step) + "\n" +
+                   scene.Inputs;
+    return std::string();
+}
+
+} // namespace
+
+std::string InterruptedRuns(Chooser& c)
+{
+    const Scene scene = MakeScene(c);
+    Run whole;
+    whole.Files.Files = scene.Files;
+    whole.Files.HardLinks = scene.HardLinks;
+    whole.Go(scene.Control);
+    const unsigned steps = whole.Files.Steps;
+    for (unsigned step = 1; step <= steps; ++step) {
+        const std::string failure = StopAt(scene, step);
+        if (!failure.empty()) return failure;
+    }
+    return std::string();
+}
+
 } // namespace properties

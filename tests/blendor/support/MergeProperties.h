@@ -28,4 +28,11 @@ std::string ClassTableMerge(Chooser& c);
 // program with a settings file gets an entry, and a second merge adds no program.
 std::string SettingsMerge(Chooser& c);
 
+// A run stopped after any single step of writing a file (see MemoryFileSystem), then run
+// twice more: a standard merge (its destination sometimes hard-linked), a window-class
+// table merge or a program-settings merge. Afterwards every entry (class, settings file's
+// entry) the user had before the first run is in the destination, or the last run changed
+// no file and its message names a file that holds them all. Each step is stopped in turn.
+std::string InterruptedRuns(Chooser& c);
+
 } // namespace properties
