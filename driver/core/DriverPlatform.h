@@ -33,20 +33,24 @@ public:
     virtual CalendarDate Today() = 0;
 
     // The one worker: starts the routine on a new thread (true when it runs or was running);
-    // an earlier thread that is done is joined first.
+    // an earlier thread that is done is joined first. Safe against StopWorker on another thread.
     virtual bool StartWorker(std::function<void()> routine) = 0;
-    // Asks the worker to stop and waits until its thread has ended; nothing without one.
+    // Asks the worker to stop and waits until its thread has ended, at most about a second;
+    // nothing without one. A worker still busy then (an open that hangs) is left to end by
+    // itself: it stays asked to stop, is no longer the worker, and the driver's code stays
+    // loaded until it has left it.
     virtual void StopWorker() = 0;
     // Started and not yet done.
     virtual bool WorkerActive() = 0;
     // The worker's handle as the log shows it; 0 while none is active.
     virtual unsigned long WorkerHandle() = 0;
-    // For the worker: pauses up to ms; true when it was asked to stop.
+    // For the worker (also one left to end by itself): pauses up to ms; true when it was asked
+    // to stop.
     virtual bool WorkerWait(uint32_t ms) = 0;
     // For the worker: takes the driver lock, or gives up (false) once it is asked to stop,
-    // since whoever stops it may hold the lock.
+    // since whoever stops it may hold the lock, or may have left it to end by itself.
     virtual bool WorkerLock() = 0;
-    // For the worker: it touches nothing shared any more.
+    // For the worker: it touches nothing shared any more (nothing for one left to itself).
     virtual void WorkerDone() = 0;
 
     // The hidden window on the calling thread (the host's thread that called BrlInit), which

@@ -295,6 +295,7 @@ void DriverSession::PowerDown(const char* line)
 void DriverSession::PowerUp(const char* line)
 {
     if (line && policy->LogsModularLines() && LogMode) LogMessage("%s", line);
+    if (!MayOpen()) return;
     if (device) {
         // A device kept through the power-down reopens its own port.
         device->PortUp(PowerCause::Power, PortText);
@@ -325,10 +326,19 @@ void DriverSession::AfterReopen()
         StartReconnect();
 }
 
-void DriverSession::OnPortData(const unsigned char* bytes, unsigned count)
+void DriverSession::OnPortData(uint64_t port, const unsigned char* bytes, unsigned count)
 {
     HostCall call(*this);
-    for (unsigned i = 0; i < count; ++i) ProcessByte(bytes[i]);
+    // Read before its port was closed: the device that replaced it did not send it.
+    for (unsigned i = 0; i < count && device && device->PortId() == port; ++i) ProcessByte(bytes[i]);
+}
+
+void DriverSession::OnPortFailed(uint64_t port)
+{
+    HostCall call(*this);
+    // As a polled port's failed read. While reconnecting, a port opened by a wake-up is the
+    // watchdog's to check.
+    if (device && device->PortId() == port && !reconnecting) CountSend(false);
 }
 
 // --- The driver object ---
@@ -350,7 +360,7 @@ int DriverSession::Init(const char* portText, JFWKEYFUNC keyFunc)
 int DriverSession::InitDevice(const char* portText)
 {
     if (LogMode) LogMessage("CPeltoBrailleDriver::InitDevice PortInfo: %s", portText ? portText : "");
-    if (device || !portText) return 0;
+    if (device || !portText || !MayOpen()) return 0;
     std::unique_ptr<CBrailleDevice> opened = OpenDevice(portText);
     if (!opened) return 0;
     InstallDevice(std::move(opened));
@@ -358,11 +368,16 @@ int DriverSession::InitDevice(const char* portText)
     return 1;
 }
 
-std::unique_ptr<CBrailleDevice> DriverSession::OpenDevice(const char* portText, bool quiet)
+PortOptions DriverSession::OpenOptions(bool quiet) const
 {
     PortOptions options = policy->Port();
     options.logsAttempt = !quiet;
-    std::unique_ptr<SerialPort> port = platform.OpenPort(portText, options);
+    return options;
+}
+
+std::unique_ptr<CBrailleDevice> DriverSession::OpenDevice(const char* portText, bool quiet)
+{
+    std::unique_ptr<SerialPort> port = platform.OpenPort(portText, OpenOptions(quiet));
     if (!port) return nullptr;
     return policy->CreateDevice(std::move(port), *this, platform);
 }
@@ -396,9 +411,10 @@ int DriverSession::SetupDevice(int)
 void DriverSession::Terminate()
 {
     {
-        // From here no failed send may start a watchdog behind FreeWindow's back.
+        // From here no port is opened and no watchdog started behind FreeWindow's back, by
+        // another host thread's call while the lock is given up.
         HostCall call(*this);
-        terminating = true;
+        ++terminating;
     }
     // The watchdog may be waiting for the lock: stop it before taking the lock.
     FreeWindow();
@@ -414,7 +430,7 @@ void DriverSession::Terminate()
     ClearKeys();
     sleeping = 0;
     inSession = false;
-    terminating = false;
+    --terminating;
 }
 
 void DriverSession::CloseDevice(bool keepImage)
@@ -440,7 +456,7 @@ int DriverSession::Sleep(int goToSleep)
 {
     // Outside a session a wake-up would open a port and start a watchdog that nothing
     // stops before the host unloads the DLL.
-    if (!inSession || goToSleep == sleeping) return 1;
+    if (!MayOpen() || goToSleep == sleeping) return 1;
     // The request is remembered whatever state the port is in: the watchdog leaves a sleeping
     // display alone, and the wake-up reopens the port or leaves it to the watchdog.
     sleeping = goToSleep;
@@ -483,7 +499,7 @@ void DriverSession::Timer()
         // A lost port shows in the reads too: its keys come back even while the host's image
         // does not change. While reconnecting, a port opened by a wake-up is the watchdog's
         // to check, as it is for sends.
-        if (policy->CountsFailedReads() && !reconnecting) CountSend(false);
+        if (!reconnecting) CountSend(false);
         return;
     }
     for (int i = 0; i < n; ++i) {
@@ -534,6 +550,8 @@ void DriverSession::ResetInput()
 
 void DriverSession::StartReconnect()
 {
+    // In BrlTerminate the worker is being stopped: a new one would outlive it.
+    if (!MayOpen()) return;
     if (reconnecting && platform.WorkerActive()) return;
     reconnecting = 1;
     CloseDevice(true);
@@ -583,7 +601,7 @@ void DriverSession::RunWatchdog()
                 if (ended) break;
             }
             // The host has put the display to sleep: its wake-up opens the port.
-            attempt = !device && !sleeping;
+            attempt = !device && !sleeping && MayOpen();
             std::memcpy(port, PortText, sizeof port);
         }
         if (attempt) {
@@ -594,7 +612,9 @@ void DriverSession::RunWatchdog()
                 LogMessage("CPeltoBrailleDriver::InitDevice PortInfo: %s", port);
             }
             // Opened without the lock: a port that is slow to answer must not stall the host.
-            std::unique_ptr<CBrailleDevice> opened = OpenDevice(port, !logged);
+            // An open that BrlTerminate did not wait for is dropped here: closed, never the
+            // device.
+            std::unique_ptr<SerialPort> opened = platform.OpenPort(port, OpenOptions(!logged));
             const uint32_t now = platform.Ticks();
             if (!opened) {
                 if (logged) {
@@ -609,8 +629,8 @@ void DriverSession::RunWatchdog()
                 }
             } else {
                 WorkerCall call(*this);
-                if (call && !device && !sleeping) {
-                    InstallDevice(std::move(opened));
+                if (call && !device && !sleeping && MayOpen()) {
+                    InstallDevice(policy->CreateDevice(std::move(opened), *this, platform));
                     if (LogMode)
                         LogMessage("T:%u Schnittstelle wieder ge\xF6" "ffnet Zeit: %u\n", static_cast<unsigned>(now),
                                    static_cast<unsigned>(now - started));
@@ -627,8 +647,10 @@ void DriverSession::RunWatchdog()
         if (platform.WorkerWait(kReopenIntervalMs)) break;
     }
     if (!ended) {
-        WorkerCall call(*this);  // stopped: FreeWindow clears the flag itself
-        reconnecting = 0;
+        // Stopped: FreeWindow clears the flag itself. A worker BrlTerminate did not wait for
+        // gets no lock: the flag may be another session's by now.
+        WorkerCall call(*this);
+        if (call) reconnecting = 0;
         platform.WorkerDone();
     }
     if (LogMode) LogMessage("T:%u Watchdogthread wird beendet\n", static_cast<unsigned>(platform.Ticks()));

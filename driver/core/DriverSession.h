@@ -41,9 +41,11 @@ public:
     int BrlSleep(int32_t goToSleep);
     void BrlTimer();
 
-    // The hidden window's messages, on the thread that called BrlInit.
+    // The hidden window's messages, on the thread that called BrlInit. Input and failures of a
+    // port that is not the device's any more are dropped.
     long OnPowerBroadcast(unsigned event) override;
-    void OnPortData(const unsigned char* bytes, unsigned count) override;
+    void OnPortData(uint64_t port, const unsigned char* bytes, unsigned count) override;
+    void OnPortFailed(uint64_t port) override;
 
     // The watchdog, on the platform's worker thread: reopens a lost port once a second until
     // it is open again or the worker is stopped.
@@ -103,6 +105,10 @@ private:
 
     // quiet: without the log lines of the attempt.
     std::unique_ptr<CBrailleDevice> OpenDevice(const char* portText, bool quiet = false);
+    PortOptions OpenOptions(bool quiet) const;
+    // Between BrlInit and BrlTerminate, and not in BrlTerminate: a port may be opened and the
+    // watchdog started.
+    bool MayOpen() const { return inSession && terminating == 0; }
     void InstallDevice(std::unique_ptr<CBrailleDevice> opened);
     // The port is open again: false when showing the image lost it once more.
     bool EndReconnect();
@@ -125,7 +131,7 @@ private:
     std::atomic<int> powerState{0};
     std::atomic<int> timeoutCount{0};
     std::atomic<int> reconnecting{0};
-    bool terminating = false;
+    int terminating = 0;     // BrlTerminate calls in progress
     bool inSession = false;  // from BrlInit to BrlTerminate
     int callDepth = 0;
     std::vector<Delivery> pending;                       // of the host call in progress

@@ -29,6 +29,7 @@ public:
 
     int Read(unsigned char* buffer, int max) override { return port ? port->Read(buffer, max) : 0; }
     void ProcessByte(unsigned char byte) override { ParseBlockByte(byte); }
+    uint64_t PortId() const override { return port ? port->Id() : 0; }
     // The image goes to the modules with cells: text cells to the braille module, status cells
     // to the status module; without such a module nothing is sent. 1 when every block since
     // the last call was written, 0 otherwise.

@@ -1,8 +1,9 @@
 #pragma once
 // What a generation of the model table does differently, chosen once from the model's row:
-// how the port is read (a reader thread, or the host's timer), the start-up commands, which
-// failures count towards the reconnect, the device it creates (which decides what a refresh
-// sends and whether sleep and power-downs keep the device), and the log lines of its own.
+// how the port is read (a reader thread, or the host's timer), the start-up commands, the
+// device it creates (which decides what a refresh sends and whether sleep and power-downs keep
+// the device), and the log lines of its own. Failed sends and reads count towards the
+// reconnect in every generation.
 
 #include <memory>
 
@@ -28,8 +29,6 @@ public:
     // Input comes from a reader thread through the hidden window; otherwise BrlTimer reads it.
     virtual bool ReadsInBackground() const = 0;
     virtual bool SendsStartupCommands() const = 0;
-    // A failed read counts towards the reconnect as a failed send does.
-    virtual bool CountsFailedReads() const = 0;
     // The modular drivers' own lines: "BrlTerminate Entry", "CPeltoBrailleDriver::CloseDevice
     // running", the "PWR:" lines, and "CPeltoBrailleDriver::Sleep" for the sleep lines.
     virtual bool LogsModularLines() const = 0;

@@ -12,7 +12,6 @@ public:
     PortOptions Port() const override;
     bool ReadsInBackground() const override { return false; }
     bool SendsStartupCommands() const override { return false; }
-    bool CountsFailedReads() const override { return true; }
     bool LogsModularLines() const override { return true; }
     std::unique_ptr<CBrailleDevice> CreateDevice(std::unique_ptr<SerialPort> port, CBrailleDriver& driver,
                                                  PortOpener& opener) const override;

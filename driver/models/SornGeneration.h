@@ -1,6 +1,6 @@
 #pragma once
 // The generations of the Sorn protocol: the port read by a reader thread, or polled by the
-// host's timer (whose failed reads then count towards the reconnect).
+// host's timer.
 
 #include "GenerationPolicy.h"
 
@@ -12,7 +12,6 @@ public:
     PortOptions Port() const override;
     bool ReadsInBackground() const override { return mode == PortMode::ReaderThread; }
     bool SendsStartupCommands() const override { return true; }
-    bool CountsFailedReads() const override { return mode == PortMode::Polling; }
     bool LogsModularLines() const override { return false; }
     std::unique_ptr<CBrailleDevice> CreateDevice(std::unique_ptr<SerialPort> port, CBrailleDriver& driver,
                                                  PortOpener& opener) const override;

@@ -22,6 +22,7 @@ public:
 
     int Read(unsigned char* buffer, int max) override { return port->Read(buffer, max); }
     void ProcessByte(unsigned char byte) override { ParseByte(byte); }
+    uint64_t PortId() const override { return port->Id(); }
 
     void SendStartupCommands() override;
     // Writes the cell frame of the image: 1 written, 0 failed.

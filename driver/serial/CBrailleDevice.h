@@ -16,6 +16,8 @@ public:
     // Bytes that have arrived (polled ports), up to max; -1 when the read failed.
     virtual int Read(unsigned char* buffer, int max) = 0;
     virtual void ProcessByte(unsigned char byte) = 0;
+    // The Id of the port open now (SerialPort::Id); 0 while closed.
+    virtual uint64_t PortId() const = 0;
 
     // The driver's calls on the display: the cell image out (1 written, 0 failed), the
     // start-up commands, and forgetting the key states the device remembers.

@@ -3,6 +3,8 @@
 // platform opens ports (PortOpener). A reader-thread port hands its input to the driver's
 // hidden window; a polled port is read by the driver.
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 enum class PortMode { ReaderThread, Polling };
@@ -17,17 +19,34 @@ struct PortOptions {
 
 class SerialPort {
 public:
+    SerialPort() : id(NextId()) {}
     virtual ~SerialPort() = default;
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    // Names this opening of a port for as long as the process runs (handles are used again).
+    uint64_t Id() const { return id; }
     // True when every byte was written.
     virtual bool Write(const unsigned char* bytes, int length) = 0;
     // A polled port: the bytes that have arrived, up to max (0 when none), or -1 when the read
-    // failed. A reader-thread port's input goes to the window; it reads nothing here.
+    // failed or the port was found dead (where reads cannot tell, the handle is asked now and
+    // then). A reader-thread port's input and failures go to the window; it reads nothing here.
     virtual int Read(unsigned char* buffer, int max) = 0;
+
+private:
+    static uint64_t NextId()
+    {
+        static std::atomic<uint64_t> last{0};
+        return ++last;
+    }
+
+    const uint64_t id;
 };
 
 class PortOpener {
 public:
     virtual ~PortOpener() = default;
-    // The port of the host's description, set up; null when it cannot be opened.
+    // The port of the host's description, set up, with nothing left of what the line received
+    // before; null when it cannot be opened.
     virtual std::unique_ptr<SerialPort> OpenPort(const char* portText, const PortOptions& options) = 0;
 };

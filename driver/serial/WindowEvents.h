@@ -1,6 +1,10 @@
 #pragma once
 // What the driver's hidden window hands on: the system's power notifications and the input a
-// reader thread read from the port. Each arrives on the thread that owns the window.
+// reader thread read from the port, or found of it. Each arrives on the thread that owns the
+// window, and names the port (its SerialPort::Id) the reader thread read: one closed meanwhile
+// is not the device's any more.
+
+#include <cstdint>
 
 class WindowEvents {
 public:
@@ -8,5 +12,7 @@ public:
     // WM_POWERBROADCAST with its event; the result goes back to the system.
     virtual long OnPowerBroadcast(unsigned event) = 0;
     // Bytes a reader thread read from the port, in order.
-    virtual void OnPortData(const unsigned char* bytes, unsigned count) = 0;
+    virtual void OnPortData(uint64_t port, const unsigned char* bytes, unsigned count) = 0;
+    // The port is dead: a read failed, or the handle said so when the reader thread asked it.
+    virtual void OnPortFailed(uint64_t port) = 0;
 };

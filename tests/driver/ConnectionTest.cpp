@@ -53,9 +53,12 @@ TEST_F(ConnectionTest, UnpluggedWhileWritingTheSixthFailureClosesAndReplugBrings
     ASSERT_TRUE(display.WaitForCells(Cells({1})));
 
     display.Unplug();
-    for (int i = 2; i <= 6; ++i) EXPECT_EQ(ShowCell(i), "BrlDisplay 0") << "send " << i - 1;
-    EXPECT_EQ(Count(ReadLog(), kReconnectLine), 0u) << "five failures are tolerated";
-    EXPECT_EQ(ShowCell(7), "BrlDisplay 0");  // the sixth failure closes the port
+    // Failed sends count, and so does the reader thread finding the port dead (the native
+    // session tests count failed sends alone): the sixth failure closes the port at the latest.
+    int failedSends = 0;
+    for (int i = 2; i <= 7 && ShowCell(i) == "BrlDisplay 0"; ++i) ++failedSends;
+    EXPECT_GE(failedSends, 1);
+    EXPECT_LE(failedSends, 6);
     EXPECT_EQ(Count(ReadLog(), kReconnectLine), 1u);
     EXPECT_EQ(ShowCell(8), "BrlDisplay 1");  // reconnecting: dropped, reported as done
 
@@ -256,6 +259,44 @@ TEST_F(ConnectionTest, TheWatchdogLeavesASleepingDisplayAlone)
     EXPECT_TRUE(display.WaitForCells(Cells({6})));
     ShowCell(7);
     EXPECT_TRUE(display.WaitForCells(Cells({7})));
+}
+
+// The reader thread's reads of a pseudo-terminal whose far end is gone never fail: the driver
+// asks the handle while the line is silent. Nobody writes: the host shows nothing new.
+TEST_F(ConnectionTest, UnpluggedAndPluggedInWithTheHostIdleComesBackWithTheLastImageAndKeys)
+{
+    SetLogMode(1);
+    auto& display = AttachDisplay();
+    StartHost();
+    Init();
+    ShowCell(0x2A);
+    ASSERT_TRUE(display.WaitForCells(Cells({0x2A})));
+    display.Unplug();
+    ASSERT_TRUE(LogHas(kReconnectLine, 5000ms)) << "the dead port is found without a write";
+    const std::size_t frames = display.FrameCount(FrameKind::Cells);
+    display.Plug();
+    ASSERT_TRUE(display.WaitForCellFrames(frames + 1, 5000ms));
+    EXPECT_EQ(display.Cells(), Cells({0x2A})) << "the host's last image";
+    display.SendRaw({0x1B, 0x24, 0x01, 0x1B, 0x24, 0x00});
+    EXPECT_EQ(NextKey(), "JFWKEYFUNC 0x80000001 0");
+}
+
+// What the display sent while the driver's port was closed waits in the pseudo-terminal; the
+// reopened port throws it away instead of reporting keys the user let go long ago.
+TEST_F(ConnectionTest, KeysSentWhileThePortWasClosedAreNotReportedAfterTheWakeUp)
+{
+    auto& display = AttachDisplay();
+    StartHost();
+    Init();
+    ASSERT_TRUE(display.WaitForStartupCommands());
+    EXPECT_EQ(BrlSleep(1), "BrlSleep 1");
+    display.SendRaw({0x1B, 0x24, 0x02, 0x1B, 0x24, 0x00});
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(BrlSleep(0), "BrlSleep 1");
+    std::this_thread::sleep_for(300ms);
+    display.SendRaw({0x1B, 0x24, 0x04, 0x1B, 0x24, 0x00});
+    EXPECT_EQ(NextKey(), "JFWKEYFUNC 0x80000003 0") << "only the key pressed after the wake-up";
+    EXPECT_TRUE(RemainingKeys().empty());
 }
 
 TEST_F(ConnectionTest, UnplugAndReplugWhileIdleKeepsKeysWorking)

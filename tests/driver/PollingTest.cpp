@@ -118,6 +118,27 @@ TEST_F(PollingTest, AnUnpluggedDisplayComesBackWithTheCurrentTextAndItsKeys)
     EXPECT_EQ(display.FrameCount(displaysim::FrameKind::Startup05), 1u) << "start-up commands only at BrlInit";
 }
 
+// Under Wine a polled read of a pseudo-terminal whose far end is gone returns nothing and never
+// fails: the driver asks the handle while the line is silent. Nobody writes: the host only
+// calls BrlTimer.
+TEST_F(PollingTest, UnpluggedAndPluggedInWithTheHostIdleComesBackWithTheLastImageAndKeys)
+{
+    SetLogMode(1);
+    auto& display = AttachDisplay(1, "sru80drv");
+    StartHost("sru80drv", {"--timer", "20"});
+    EXPECT_EQ(Init(), 80u + 4u * 256u);
+    ShowCell(0x2B);
+    ASSERT_TRUE(display.WaitForCellFrames(1));
+    display.Unplug();
+    ASSERT_TRUE(LogHas("SendBuffer Timeout TimeoutCount > MaxTimeoutCount")) << "the dead port is found without a write";
+    const std::size_t frames = display.FrameCount(displaysim::FrameKind::Cells);
+    display.Plug();
+    ASSERT_TRUE(display.WaitForCellFrames(frames + 1));
+    EXPECT_EQ(display.TextCells(), Cells({0x2B}, 80)) << "the host's last image";
+    Send(display, "1B 24 01, 1B 24 00");
+    EXPECT_EQ(NextKey(), "JFWKEYFUNC 0x80000001 0");
+}
+
 TEST_F(PollingTest, SleepAndSuspendCloseThePortAndWakingShowsTheTextAgain)
 {
     auto& display = StartPolling({"--timer", "20"});
@@ -128,7 +149,7 @@ TEST_F(PollingTest, SleepAndSuspendCloseThePortAndWakingShowsTheTextAgain)
     ASSERT_TRUE(display.WaitForCells(Cells({}, 40)));
     Send(display, "1B 24 01, 1B 24 00");
     EXPECT_TRUE(RemainingKeys().empty()) << "asleep, no keys";
-    display.DiscardDriverInput();  // a real line keeps nothing for a closed port
+    // What waits in the pseudo-terminal meanwhile is thrown away when the port opens again.
     ShowCell(2);
     EXPECT_EQ(BrlSleep(0), "BrlSleep 1");
     EXPECT_TRUE(display.WaitForCells(Cells({2}, 40)));

@@ -496,14 +496,6 @@ private:
 
     void ShowLastImage()
     {
-        // Where reads do not count, a port that died unnoticed is found out only by failed
-        // sends: the host changes its image for a while (sends go nowhere while a reconnect
-        // that began before still runs, for up to a second).
-        if (!driver.Policy().CountsFailedReads())
-            for (int i = 0; i < 50; ++i) {
-                Display({static_cast<uint8_t>(0xA0 + i % 16)});
-                threads.Sleep(30);
-            }
         if (model.statusCells > 0) Status({0x11, 0x22, 0x33, 0x44});
         std::vector<uint8_t> last(static_cast<std::size_t>(model.textCells), 0);
         last[0] = 0x5A;

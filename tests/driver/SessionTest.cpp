@@ -278,7 +278,48 @@ TEST_P(FailedReads, CountLikeFailedSendsSoAnIdleHostGetsItsDisplayAndKeysBack)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, FailedReads, ::testing::Values("sru40drv", "sru80drv", "slo64drv", "slo80drv"));
+// A reader thread's reads of a removed port fail: they count as a polled port's do.
+INSTANTIATE_TEST_SUITE_P(Rows, FailedReads,
+                         ::testing::Values("ska24drv", "smo18drv", "sru40drv", "sru80drv", "slo64drv", "slo80drv"));
+
+TEST(FailedReads, OfAPortClosedMeanwhileAreNotCountedForTheNextOne)
+{
+    SessionRig rig("ska24drv");
+    rig.Run([&] {
+        rig.Init();
+        rig.display.Unplug();
+        for (int i = 0; i < 5; ++i) rig.platform.ReadInBackground();  // five failures posted, not yet handled
+        rig.driver.BrlSleep(1);
+        rig.display.Plug();
+        rig.driver.BrlSleep(0);
+        rig.platform.DispatchPosted();
+        rig.platform.DispatchPortData();
+        EXPECT_FALSE(rig.driver.IsReconnecting()) << "the new port has not failed";
+        ExpectReportedOnce(rig, {SimulatedDisplay::Group::Keys24, 2});
+        rig.driver.BrlTerminate();
+    });
+}
+
+// Bytes a reader thread read just before its port was closed, and posted to the window, are
+// handled after a new port is open: they are not the new display's.
+TEST(PortData, OfAPortClosedMeanwhileDoesNotReachTheNextDevice)
+{
+    SessionRig rig("ska24drv");
+    rig.Run([&] {
+        rig.Init();
+        const SimulatedDisplay::Key key{SimulatedDisplay::Group::Keys24, 3};
+        rig.display.Press(key);
+        rig.platform.ReadInBackground();  // the press is posted, not yet handled
+        rig.driver.BrlSleep(1);
+        rig.driver.BrlSleep(0);
+        rig.platform.DispatchPosted();
+        rig.display.Release(key);
+        rig.Pump(100);
+        EXPECT_TRUE(rig.keys.empty()) << "the press went to the new port's device";
+        ExpectReportedOnce(rig, {SimulatedDisplay::Group::Keys24, 4});
+        rig.driver.BrlTerminate();
+    });
+}
 
 TEST(SupportLog, BrlInitNamesTheDriverItsReleaseGenerationTheDateAndThePort)
 {
@@ -349,6 +390,96 @@ TEST(Watchdog, APortOpenedByAWakeUpAndLostAgainWhileItRunsComesBack)
         EXPECT_TRUE(rig.PumpUntil([&] { return rig.display.Text() == rig.Text({0x02}); }, 3000));
         rig.driver.BrlTerminate();
         EXPECT_EQ(rig.platform.WorkersAlive(), 0);
+    });
+}
+
+// BrlTerminate gives up the lock while it stops the watchdog: another host thread's call that
+// comes then (a wake-up whose port cannot be opened) starts no watchdog and opens no port,
+// whichever way the threads run.
+TEST(Terminate, AWakeUpFromAnotherThreadMeanwhileLeavesNoWorkerAndNoPortBehind)
+{
+    for (const char* model : {"ska24drv", "sru40drv", "slo80drv"}) {
+        for (uint64_t seed = 1; seed <= 60; ++seed) {
+            SCOPED_TRACE(std::string(model) + " seed " + std::to_string(seed));
+            SessionRig rig(model, "", seed);
+            rig.Run([&] {
+                Start(rig);
+                rig.driver.BrlSleep(1);
+                rig.display.Unplug();
+                const SimulatedThreads::Id other = rig.threads.Spawn("other", [&] { rig.driver.BrlSleep(0); });
+                rig.driver.BrlTerminate();
+                rig.threads.WaitUntil([&] { return rig.threads.Finished(other); });
+                rig.display.Plug();
+                rig.threads.Sleep(3000);
+                EXPECT_EQ(rig.platform.WorkersAlive(), 0);
+                EXPECT_FALSE(rig.display.PortOpen());
+                rig.platform.StopWorker();  // one that was left would run for ever
+            });
+        }
+    }
+}
+
+// The watchdog's open hangs (a port that is switched off): BrlTerminate does not wait for it,
+// and the port it opens in the end is closed again, never the driver's.
+TEST(Terminate, LeavesAnOpenThatHangsAndThePortItOpensIsClosed)
+{
+    for (const char* model : {"ska24drv", "sru40drv", "slo80drv"}) {
+        SCOPED_TRACE(model);
+        SessionRig rig(model);
+        rig.Run([&] {
+            rig.display.Unplug();
+            rig.Init();
+            rig.platform.HangOpens(true);
+            rig.display.Plug();
+            rig.Pump(1500);  // the attempt at one second hangs
+            ASSERT_TRUE(rig.driver.IsReconnecting());
+            // Switched on at last, five seconds later.
+            rig.threads.Spawn("the port", [&] {
+                rig.threads.Sleep(5000);
+                rig.platform.HangOpens(false);
+                rig.platform.ReleaseHungOpens();
+            });
+            const int64_t started = rig.Now();
+            rig.driver.BrlTerminate();
+            EXPECT_LE(rig.Now() - started, 2000) << "BrlTerminate waited for the open";
+            rig.threads.WaitUntil([&] { return rig.platform.WorkersAlive() == 0; });
+            EXPECT_FALSE(rig.display.PortOpen()) << "the port opened after BrlTerminate is closed";
+            EXPECT_EQ(rig.driver.Device(), nullptr);
+            EXPECT_FALSE(rig.driver.IsReconnecting());
+            // The next session is the host's alone.
+            Start(rig);
+            rig.Show({0x33});
+            EXPECT_TRUE(rig.PumpUntil([&] { return rig.display.Text() == rig.Text({0x33}); }, 1000));
+            rig.driver.BrlTerminate();
+        });
+    }
+}
+
+// The next session starts while the watchdog of the last one is still in an open that hangs:
+// when that open returns, its port is closed and the new session's state is left alone.
+TEST(Terminate, AWatchdogLeftInAnOpenDoesNotTouchTheNextSession)
+{
+    SessionRig rig("ska24drv");
+    rig.Run([&] {
+        rig.display.Unplug();
+        rig.Init();
+        rig.platform.HangOpens(true);
+        rig.display.Plug();
+        rig.Pump(1500);
+        rig.driver.BrlTerminate();
+        rig.platform.HangOpens(false);
+        rig.display.Unplug();
+        rig.Init();  // the port is not there: this session's watchdog runs
+        ASSERT_TRUE(rig.driver.IsReconnecting());
+        rig.platform.ReleaseHungOpens();  // the old watchdog's open fails at last
+        rig.Pump(500);
+        EXPECT_TRUE(rig.driver.IsReconnecting()) << "the old watchdog ended the new session's reconnect";
+        rig.display.Plug();
+        rig.Show({0x44});
+        EXPECT_TRUE(rig.PumpUntil([&] { return rig.display.Text() == rig.Text({0x44}); }, 3000));
+        ExpectReportedOnce(rig, {SimulatedDisplay::Group::Keys24, 1});
+        rig.driver.BrlTerminate();
+        rig.threads.WaitUntil([&] { return rig.platform.WorkersAlive() == 0; });
     });
 }
 

@@ -152,12 +152,18 @@ int SimulatedDisplay::Take(unsigned char* buffer, int max)
     return n;
 }
 
-std::vector<uint8_t> SimulatedDisplay::TakeBackgroundInput()
+SimulatedDisplay::BackgroundInput SimulatedDisplay::TakeBackgroundInput()
 {
-    std::vector<uint8_t> bytes(256);
-    if (!openPort || openPort->mode != PortMode::ReaderThread || !openPort->Alive()) return {};
-    bytes.resize(static_cast<std::size_t>(Take(bytes.data(), static_cast<int>(bytes.size()))));
-    return bytes;
+    BackgroundInput in;
+    if (!openPort || openPort->mode != PortMode::ReaderThread) return in;
+    in.port = openPort->Id();
+    if (!openPort->Alive()) {
+        in.failed = true;
+        return in;
+    }
+    in.bytes.resize(256);
+    in.bytes.resize(static_cast<std::size_t>(Take(in.bytes.data(), static_cast<int>(in.bytes.size()))));
+    return in;
 }
 
 void SimulatedDisplay::Written(Port&, const unsigned char* bytes, int length)

@@ -45,9 +45,15 @@ public:
     // --- The driver's side ---
     std::unique_ptr<SerialPort> Open(const char* portText, const PortOptions& options);
     bool PortOpen() const { return openPort != nullptr; }
-    // What a reader thread has read since last asked (only a reader-thread port reads by itself).
-    // Reads take the bytes of one event of the display at a time.
-    std::vector<uint8_t> TakeBackgroundInput();
+    // What a reader thread has read since last asked (only a reader-thread port reads by itself),
+    // from the port of that Id; failed, without bytes, when that port is dead (the reads of a
+    // removed port fail). Reads take the bytes of one event of the display at a time.
+    struct BackgroundInput {
+        uint64_t port = 0;
+        std::vector<uint8_t> bytes;
+        bool failed = false;
+    };
+    BackgroundInput TakeBackgroundInput();
 
     // --- What the display shows ---
     std::vector<uint8_t> Text() const;

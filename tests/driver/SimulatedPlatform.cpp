@@ -38,19 +38,26 @@ void SimulatedPlatform::Unlock()
     threads.Yield();
 }
 
+SimulatedPlatform::WorkerThread* SimulatedPlatform::Me()
+{
+    for (WorkerThread& w : workers)
+        if (w.thread == threads.Current()) return &w;
+    return nullptr;
+}
+
 bool SimulatedPlatform::StartWorker(std::function<void()> routine)
 {
     if (WorkerActive()) return true;
     if (worker >= 0) {
         // A done thread may still be on its last lines: it is joined first.
-        stopRequested = true;
-        const SimulatedThreads::Id old = worker;
+        Worker(worker).stop = true;
+        const SimulatedThreads::Id old = Worker(worker).thread;
         threads.WaitUntil([this, old] { return threads.Finished(old); }, SimulatedThreads::kNever, "the old worker");
     }
-    stopRequested = false;
-    workerDone = false;
-    worker = threads.Spawn("watchdog", std::move(routine));
-    workers.push_back(worker);
+    WorkerThread fresh;
+    fresh.thread = threads.Spawn("watchdog", std::move(routine));
+    workers.push_back(fresh);
+    worker = static_cast<int>(workers.size()) - 1;
     if (WorkersAlive() > mostWorkersAlive) mostWorkersAlive = WorkersAlive();
     return true;
 }
@@ -58,37 +65,51 @@ bool SimulatedPlatform::StartWorker(std::function<void()> routine)
 void SimulatedPlatform::StopWorker()
 {
     if (worker < 0) return;
-    stopRequested = true;
-    const SimulatedThreads::Id old = worker;
-    threads.WaitUntil([this, old] { return threads.Finished(old); }, SimulatedThreads::kNever, "the worker to end");
-    workerDone = true;
+    const int stopping = worker;
+    Worker(stopping).stop = true;
+    const SimulatedThreads::Id old = Worker(stopping).thread;
+    threads.WaitUntil([this, old] { return threads.Finished(old); }, threads.Now() + kWorkerStopWaitMs,
+                      "the worker to end");
+    // Ended, or left to end by itself: either way no longer the worker.
+    Worker(stopping).done = true;
+    if (worker == stopping) worker = -1;
+}
+
+void SimulatedPlatform::WorkerDone()
+{
+    // One left to itself is no longer the worker: whatever it says changes nothing.
+    if (worker >= 0 && Worker(worker).thread == threads.Current()) Worker(worker).done = true;
 }
 
 int SimulatedPlatform::WorkersAlive() const
 {
     int alive = 0;
-    for (SimulatedThreads::Id id : workers)
-        if (!threads.Finished(id)) ++alive;
+    for (const WorkerThread& w : workers)
+        if (!threads.Finished(w.thread)) ++alive;
     return alive;
 }
 
 bool SimulatedPlatform::WorkerWait(uint32_t ms)
 {
+    WorkerThread* me = Me();
+    if (!me) return true;
     if (ms == 0) {
         threads.Yield();
-        return stopRequested;
+        return me->stop;
     }
-    threads.WaitUntil([this] { return stopRequested; }, threads.Now() + ms);
-    return stopRequested;
+    threads.WaitUntil([me] { return me->stop; }, threads.Now() + ms);
+    return me->stop;
 }
 
 bool SimulatedPlatform::WorkerLock()
 {
-    const SimulatedThreads::Id me = threads.Current();
+    const SimulatedThreads::Id id = threads.Current();
+    WorkerThread* me = Me();
+    if (!me) return false;
     threads.Yield();
-    threads.WaitUntil([this, me] { return owner < 0 || owner == me || stopRequested; }, SimulatedThreads::kNever,
+    threads.WaitUntil([this, id, me] { return owner < 0 || owner == id || me->stop; }, SimulatedThreads::kNever,
                       "the lock, as the worker");
-    return TakeLock(me);
+    return !me->stop && TakeLock(id);
 }
 
 void SimulatedPlatform::OpenWindow(WindowEvents& events) { window = &events; }
@@ -97,6 +118,10 @@ std::unique_ptr<SerialPort> SimulatedPlatform::OpenPort(const char* portText, co
 {
     // Opening takes a while: the host's other threads go on meanwhile.
     threads.Yield();
+    if (hangOpens) {
+        const uint64_t hung = releases;
+        threads.WaitUntil([this, hung] { return releases != hung; }, SimulatedThreads::kNever, "an open that hangs");
+    }
     return display.Open(portText, options);
 }
 
@@ -122,10 +147,41 @@ void SimulatedPlatform::InjectKeys(const std::vector<KeyRecord>& records)
     }
 }
 
+bool SimulatedPlatform::ReadOnce()
+{
+    // A buffer for each event of the display; a failed read once a pass (the reader thread
+    // retries every 20 ms), for the reads of a port that is gone fail.
+    SimulatedDisplay::BackgroundInput in = display.TakeBackgroundInput();
+    if (!in.failed && in.bytes.empty()) return false;
+    posted.push_back({in.port, std::move(in.bytes), in.failed});
+    return !in.failed;
+}
+
+void SimulatedPlatform::ReadInBackground()
+{
+    while (ReadOnce()) {
+    }
+}
+
+void SimulatedPlatform::DispatchPosted()
+{
+    while (!posted.empty() && window) {
+        Posted message = std::move(posted.front());
+        posted.pop_front();
+        if (message.failed)
+            window->OnPortFailed(message.port);
+        else
+            window->OnPortData(message.port, message.bytes.data(), static_cast<unsigned>(message.bytes.size()));
+    }
+}
+
 void SimulatedPlatform::DispatchPortData()
 {
-    // A message for each buffer the reader thread read.
-    for (std::vector<uint8_t> bytes = display.TakeBackgroundInput(); !bytes.empty() && window;
-         bytes = display.TakeBackgroundInput())
-        window->OnPortData(bytes.data(), static_cast<unsigned>(bytes.size()));
+    // Each buffer is handed on before the next is read, as a reader thread and a window that
+    // keep up with the display.
+    DispatchPosted();
+    for (bool more = true; more;) {
+        more = ReadOnce();
+        DispatchPosted();
+    }
 }

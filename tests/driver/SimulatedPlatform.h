@@ -4,6 +4,7 @@
 // open on a simulated display, key definitions come from text, and keystrokes go to a keyboard
 // that remembers which keys are down.
 
+#include <deque>
 #include <functional>
 #include <set>
 #include <string>
@@ -25,11 +26,13 @@ public:
 
     bool StartWorker(std::function<void()> routine) override;
     void StopWorker() override;
-    bool WorkerActive() override { return worker >= 0 && !workerDone; }
+    bool WorkerActive() override { return worker >= 0 && !Worker(worker).done; }
     unsigned long WorkerHandle() override { return WorkerActive() ? static_cast<unsigned long>(worker + 1) : 0; }
     bool WorkerWait(uint32_t ms) override;
     bool WorkerLock() override;
-    void WorkerDone() override { workerDone = true; }
+    void WorkerDone() override;
+    // How long StopWorker waits before it leaves a busy worker to end by itself.
+    static constexpr int64_t kWorkerStopWaitMs = 1000;
 
     void OpenWindow(WindowEvents& events) override;
     void CloseWindow() override { window = nullptr; }
@@ -42,7 +45,16 @@ public:
     bool IsNtPlatform() override { return true; }
     void InjectKeys(const std::vector<KeyRecord>& records) override;
 
-    // The window's thread hands on what a reader thread read (a WM_PORTDATA message).
+    // Opens that begin while this is set hang (a port that is switched off) until released.
+    void HangOpens(bool hang) { hangOpens = hang; }
+    void ReleaseHungOpens() { ++releases; }
+
+    // A reader thread's pass: what it read of the open port, or its failed read of a dead one,
+    // posted to the window (a WM_PORTDATA message each).
+    void ReadInBackground();
+    // The window's thread handles what was posted.
+    void DispatchPosted();
+    // Both: the reader thread reads, the window hands it on.
     void DispatchPortData();
     WindowEvents* Window() const { return window; }
 
@@ -57,17 +69,34 @@ public:
 
 private:
     bool TakeLock(SimulatedThreads::Id me);
+    // One buffer or failure of the reader thread posted; false when there is nothing more.
+    bool ReadOnce();
+    struct WorkerThread {
+        SimulatedThreads::Id thread;
+        bool stop = false;
+        bool done = false;
+    };
+    // By index in workers; the calling thread's own, or null.
+    WorkerThread& Worker(int index) { return workers[static_cast<std::size_t>(index)]; }
+    const WorkerThread& Worker(int index) const { return workers[static_cast<std::size_t>(index)]; }
+    WorkerThread* Me();
+    struct Posted {
+        uint64_t port;
+        std::vector<uint8_t> bytes;
+        bool failed;
+    };
 
     SimulatedThreads& threads;
     SimulatedDisplay& display;
     std::string definitions;
     SimulatedThreads::Id owner = -1;
     int depth = 0;
-    std::vector<SimulatedThreads::Id> workers;
-    SimulatedThreads::Id worker = -1;
-    bool workerDone = true;
-    bool stopRequested = false;
+    std::vector<WorkerThread> workers;
+    int worker = -1;  // index of the worker; -1 when none or the last was left to itself
     int mostWorkersAlive = 0;
+    bool hangOpens = false;
+    uint64_t releases = 0;
+    std::deque<Posted> posted;
     WindowEvents* window = nullptr;
     std::set<uint16_t> keysDown;
     std::vector<std::vector<KeyRecord>> injected;

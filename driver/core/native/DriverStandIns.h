@@ -9,6 +9,7 @@ class NullDevice : public CBrailleDevice {
 public:
     int Read(unsigned char*, int) override { return 0; }
     void ProcessByte(unsigned char) override {}
+    uint64_t PortId() const override { return 0; }
     int SendBuffer(const unsigned char*, unsigned, unsigned) override { return 1; }
 };
 

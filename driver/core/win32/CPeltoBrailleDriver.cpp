@@ -33,11 +33,17 @@ unsigned long CPeltoBrailleDriver::WorkerHandle()
 
 bool CPeltoBrailleDriver::WorkerLock()
 {
-    // Given up when a stop is requested meanwhile, because the thread that stops the watchdog
-    // may hold the lock itself.
-    while (!lock.TryEnter())
+    // Given up once a stop is requested, because the thread that stops the watchdog may hold
+    // the lock itself, or may have left the watchdog to end by itself.
+    for (;;) {
+        if (watchdog.StopRequested(0)) return false;
+        if (lock.TryEnter()) {
+            if (!watchdog.StopRequested(0)) return true;
+            lock.Leave();
+            return false;
+        }
         if (watchdog.StopRequested(5)) return false;
-    return true;
+    }
 }
 
 void CPeltoBrailleDriver::OpenWindow(WindowEvents& events)

@@ -15,6 +15,8 @@ const COMMTIMEOUTS kReaderTimeouts = {
     5,    // WriteTotalTimeoutMultiplier
     200,  // WriteTotalTimeoutConstant
 };
+// A silent polled line's handle is asked this often whether the port is still there.
+constexpr DWORD kProbeMs = 500;
 const COMMTIMEOUTS kPolledTimeouts = {
     MAXDWORD,  // with both totals 0: a read returns at once with what has arrived
     0,
@@ -64,6 +66,7 @@ bool CBrailleSerialDevice::Init(const char* portText, HWND window)
         return false;
     }
 
+    probedAt = GetTickCount();
     SetCommState(portHandle, &dcb);
     if (!Polled()) SetupComm(portHandle, kInputQueue, kOutputQueue);
     COMMTIMEOUTS timeouts = Polled() ? kPolledTimeouts : kReaderTimeouts;
@@ -72,9 +75,12 @@ bool CBrailleSerialDevice::Init(const char* portText, HWND window)
         Close();  // a port that cannot be set up counts as closed
         return false;
     }
+    // What the line received while no port was open on it (a pseudo-terminal or a USB bridge
+    // keeps it) is no answer to anything this opening asks.
+    PurgeComm(portHandle, PURGE_RXCLEAR);
     if (Polled()) return true;
 
-    Start(window, portHandle, WM_PORTDATA);
+    Start(window, portHandle, WM_PORTDATA, Id());
     return true;
 }
 
@@ -121,8 +127,21 @@ int CBrailleSerialDevice::Read(unsigned char* buffer, int max)
         ClearCommError(portHandle, &errors, nullptr);
         return -1;
     }
-    if (got > 0) ByteLog::Record(ByteLog::Direction::Read, buffer, got);
-    return static_cast<int>(got);
+    if (got > 0) {
+        ByteLog::Record(ByteLog::Direction::Read, buffer, got);
+        probeFailed = false;
+        return static_cast<int>(got);
+    }
+    // The reads of a port that is gone may only ever find nothing: while the line is silent
+    // its handle is asked now and then, and once it failed at every read.
+    if (probeFailed || GetTickCount() - probedAt >= kProbeMs) {
+        DWORD errors = 0;
+        COMSTAT status;
+        probeFailed = !ClearCommError(portHandle, &errors, &status);
+        probedAt = GetTickCount();
+        if (probeFailed) return -1;
+    }
+    return 0;
 }
 
 void CBrailleSerialDevice::Close()

@@ -32,4 +32,6 @@ private:
     const PortOptions options;
     HANDLE portHandle = nullptr;
     OVERLAPPED writeOverlapped = {};
+    DWORD probedAt = 0;  // polled: when the handle was last asked whether the port is there
+    bool probeFailed = false;
 };

@@ -69,7 +69,10 @@ LRESULT CALLBACK CDriverWindow::DriverWindowProc(HWND hwnd, UINT message, WPARAM
         ReadBuffer* buffer = reinterpret_cast<ReadBuffer*>(lParam);
         if (!buffer || !CJfwDrvReaderThread::Claim(buffer)) return 0;
         uint32_t count = buffer->count <= sizeof buffer->data ? buffer->count : sizeof buffer->data;
-        if (events) events->OnPortData(buffer->data, count);
+        if (events && buffer->failed)
+            events->OnPortFailed(buffer->portId);
+        else if (events)
+            events->OnPortData(buffer->portId, buffer->data, count);
         delete buffer;
         return 0;
     }

@@ -10,6 +10,8 @@ constexpr DWORD kStopTimeoutMs = 2000;
 constexpr DWORD kRetryMs = 20;
 // While stopping, a read the thread has just started is cancelled again at this interval.
 constexpr DWORD kCancelIntervalMs = 25;
+// A silent line's handle is asked this often whether the port is still there.
+constexpr DWORD kProbeMs = 500;
 
 // Buffers posted to a window and not yet taken.
 struct InFlight {
@@ -47,13 +49,15 @@ CJfwDrvReaderThread::~CJfwDrvReaderThread()
     readOverlapped = OVERLAPPED{};
 }
 
-bool CJfwDrvReaderThread::Start(HWND window, HANDLE port, UINT message)
+bool CJfwDrvReaderThread::Start(HWND window, HANDLE port, UINT message, uint64_t id)
 {
     if (!window || port == INVALID_HANDLE_VALUE || !port) return false;
     if (threadHandle) return true;
     targetWindow = window;
     portHandle = port;
     messageNumber = message;
+    portId = id;
+    probeFailed = false;
     readOverlapped = OVERLAPPED{};
     readOverlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (!readOverlapped.hEvent) return false;
@@ -102,7 +106,7 @@ DWORD WINAPI CJfwDrvReaderThread::Entry(LPVOID self)
 
 void CJfwDrvReaderThread::Post(ReadBuffer* buffer)
 {
-    ByteLog::Record(ByteLog::Direction::Read, buffer->data, buffer->count);
+    if (!buffer->failed) ByteLog::Record(ByteLog::Direction::Read, buffer->data, buffer->count);
     InFlight& posted = Posted();
     EnterCriticalSection(&posted.section);
     posted.buffers.insert(buffer);
@@ -111,9 +115,33 @@ void CJfwDrvReaderThread::Post(ReadBuffer* buffer)
         delete buffer;
 }
 
+void CJfwDrvReaderThread::PostFailure()
+{
+    // A buffer of its own: the read's buffer may still be the target of a pending read.
+    ReadBuffer* failure = new (std::nothrow) ReadBuffer();
+    if (!failure) return;
+    failure->port = portHandle;
+    failure->portId = portId;
+    failure->failed = true;
+    Post(failure);
+}
+
+bool CJfwDrvReaderThread::Probe(bool due)
+{
+    if (!due) return true;
+    DWORD errors = 0;
+    COMSTAT status;
+    probeFailed = !ClearCommError(portHandle, &errors, &status);
+    probedAt = GetTickCount();
+    if (probeFailed) PostFailure();
+    return !probeFailed;
+}
+
 void CJfwDrvReaderThread::Run()
 {
     ReadBuffer* buffer = nullptr;
+    probedAt = GetTickCount();
+    auto due = [this] { return probeFailed || GetTickCount() - probedAt >= kProbeMs; };
     while (InterlockedCompareExchange(&running, 0, 0) == 1) {
         if (!buffer) {
             buffer = new (std::nothrow) ReadBuffer();
@@ -123,6 +151,7 @@ void CJfwDrvReaderThread::Run()
             }
         }
         buffer->port = portHandle;
+        buffer->portId = portId;
         buffer->count = 0;
         DWORD count = 0;
         if (ReadFile(portHandle, buffer->data, sizeof buffer->data, &count, &readOverlapped)) {
@@ -130,19 +159,32 @@ void CJfwDrvReaderThread::Run()
             if (count > 0) {
                 Post(buffer);
                 buffer = nullptr;
+                probeFailed = false;
+            } else {
+                Probe(due());
             }
             Sleep(kRetryMs);
         } else if (GetLastError() == ERROR_IO_PENDING) {
+            // While the line is silent its handle is asked now and then: the reads of a port
+            // that is gone may wait for ever. Once it failed, at every retry.
+            while (WaitForSingleObject(readOverlapped.hEvent, probeFailed ? kRetryMs : kProbeMs) == WAIT_TIMEOUT &&
+                   InterlockedCompareExchange(&running, 0, 0) == 1)
+                Probe(true);
             if (GetOverlappedResult(portHandle, &readOverlapped, &count, TRUE)) {
                 buffer->count = count;
                 if (count > 0) {
                     Post(buffer);
                     buffer = nullptr;
+                    probeFailed = false;
+                } else if (!Probe(due())) {
+                    Sleep(kRetryMs);  // a dead port's reads may end at once, empty
                 }
             } else if (GetLastError() != ERROR_OPERATION_ABORTED) {
+                PostFailure();
                 Sleep(kRetryMs);
             }
         } else {
+            PostFailure();
             Sleep(kRetryMs);
         }
     }

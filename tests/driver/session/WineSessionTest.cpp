@@ -30,16 +30,15 @@ namespace {
 //   slo64drv 657  five failed sends, then BrlSleep(1) whose blanking is the sixth, BrlSleep(0)
 //          107    the braille and the status module pulled out, only a key module left
 //          176    unplugged and plugged in three times, asleep, modules out and in
+//          6000   resumed and unplugged before the display answered the query, with a module
+//                 announcement waiting in the pseudo-terminal from before the port was closed
+//                 (thrown away at the opening, not taken for the answer) and a dead line that
+//                 is found out only by asking its handle
 // Every modular session ends with the first press of a key whose bit is clear when pressed.
-// Left out: slo64drv 6000 (resumed and unplugged before the display answered the query; the
-// native ModularQuery cases cover it). In the 32-bit build it often reads, just after the
-// query, a module announcement that waited in the pseudo-terminal while the port was closed
-// (a real line drops it) and takes it for the answer; then nothing is written and, on a
-// pseudo-terminal, a dead line's reads do not fail.
 const std::vector<std::pair<std::string, std::vector<uint64_t>>> kDefaultRuns = {
     {"ska24drv", {44, 104, 621}},
     {"sru80drv", {22, 5, 14}},
-    {"slo64drv", {657, 107, 176}},
+    {"slo64drv", {657, 107, 176, 6000}},
 };
 
 std::string Env(const char* name)
