@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "ByteLog.h"
 #include "ModuleOutputDecoder.h"
 #include "SornKeyFrames.h"
 #include "SornOutputDecoder.h"
@@ -71,13 +72,16 @@ public:
     {
         if (!Alive() || display.failWrites) return false;
         display.Written(*this, bytes, length);
+        ByteLog::Record(ByteLog::Direction::Sent, bytes, static_cast<std::size_t>(length));
         return true;
     }
     int Read(unsigned char* buffer, int max) override
     {
         if (mode != PortMode::Polling) return 0;
         if (!Alive()) return -1;
-        return display.Take(buffer, max);
+        const int n = display.Take(buffer, max);
+        if (n > 0) ByteLog::Record(ByteLog::Direction::Read, buffer, static_cast<std::size_t>(n));
+        return n;
     }
     bool Alive() const { return display.plugged && connection == display.connection; }
 
@@ -157,6 +161,7 @@ std::vector<uint8_t> SimulatedDisplay::TakeBackgroundInput()
     std::vector<uint8_t> bytes(256);
     if (!openPort || openPort->mode != PortMode::ReaderThread || !openPort->Alive()) return {};
     bytes.resize(static_cast<std::size_t>(Take(bytes.data(), static_cast<int>(bytes.size()))));
+    if (!bytes.empty()) ByteLog::Record(ByteLog::Direction::Read, bytes.data(), bytes.size());
     return bytes;
 }
 
