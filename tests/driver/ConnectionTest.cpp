@@ -113,6 +113,33 @@ TEST_F(ConnectionTest, APortMissingAtInitIsOpenedWhenTheDisplayComesWithCellFram
     EXPECT_EQ(display.FrameCount(FrameKind::Startup12), 0u);
 }
 
+// The stand-in's answer to init says whether the driver has the port: a support person on the
+// phone takes it as the check that the port works.
+TEST_F(ConnectionTest, InitSaysWhetherThePortOpened)
+{
+    StartHost();
+    EXPECT_EQ(Init("NOPORT:9600,n,8,1"), 24u);
+    EXPECT_EQ(host.Expect("port "), "port NOPORT not open: Windows has no such port (another number, an adapter "
+                                    "unplugged, Bluetooth not connected)");
+    EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");
+    auto& display = AttachDisplay();
+    EXPECT_EQ(Init(), 24u);
+    EXPECT_EQ(host.Expect("port "), "port COM1 open");
+    EXPECT_TRUE(display.WaitForStartupCommands());
+
+    // A second host while the first has the port.
+    HostStubProcess other;
+    ASSERT_TRUE(other.Start({HostStubProcess::DriverPath("ska24drv")})) << other.Error();
+    EXPECT_EQ(other.Expect("load"), "load ok");
+    other.Send("init COM1:9600,n,8,1");
+    EXPECT_EQ(other.Expect("BrlInit "), "BrlInit 24");
+    EXPECT_EQ(other.Expect("port "),
+              "port COM1 not open: another program holds it (let the screen reader's braille go first)");
+    other.Send("terminate");
+    EXPECT_EQ(other.Expect("BrlTerminate"), "BrlTerminate 0");
+    EXPECT_EQ(other.Close(), 0);
+}
+
 TEST_F(ConnectionTest, TerminateStopsTheWatchdogAndInitWorksAfterwards)
 {
     SetLogMode(1);
