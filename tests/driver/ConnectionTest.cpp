@@ -114,7 +114,8 @@ TEST_F(ConnectionTest, APortMissingAtInitIsOpenedWhenTheDisplayComesWithCellFram
 }
 
 // The stand-in's answer to init says whether the driver has the port: a support person on the
-// phone takes it as the check that the port works.
+// phone takes it as the check that the port works. Wine lets a port be opened twice, so here
+// the stand-in learns it from the driver's log (Windows also refuses a second open).
 TEST_F(ConnectionTest, InitSaysWhetherThePortOpened)
 {
     StartHost();
@@ -124,20 +125,22 @@ TEST_F(ConnectionTest, InitSaysWhetherThePortOpened)
     EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");
     auto& display = AttachDisplay();
     EXPECT_EQ(Init(), 24u);
+    EXPECT_EQ(host.Expect("port "), "port COM1: whether the driver opened it shows in its log (BrlDrvLogging=1); "
+                                    "this system lets a port be opened twice, so the stand-in cannot see it");
+    EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");
+
+    SetLogMode(1);
+    EXPECT_EQ(Init(), 24u);
     EXPECT_EQ(host.Expect("port "), "port COM1 open");
     EXPECT_TRUE(display.WaitForStartupCommands());
-
-    // A second host while the first has the port.
-    HostStubProcess other;
-    ASSERT_TRUE(other.Start({HostStubProcess::DriverPath("ska24drv")})) << other.Error();
-    EXPECT_EQ(other.Expect("load"), "load ok");
-    other.Send("init COM1:9600,n,8,1");
-    EXPECT_EQ(other.Expect("BrlInit "), "BrlInit 24");
-    EXPECT_EQ(other.Expect("port "),
-              "port COM1 not open: another program holds it (let the screen reader's braille go first)");
-    other.Send("terminate");
-    EXPECT_EQ(other.Expect("BrlTerminate"), "BrlTerminate 0");
-    EXPECT_EQ(other.Close(), 0);
+    EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");
+    EXPECT_EQ(Init("COM1:9600,q,8,1"), 24u); // no such parity
+    EXPECT_EQ(host.Expect("port "), "port COM1 not open: the driver could not open it, says its log");
+    EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");
+    display.Unplug();
+    EXPECT_EQ(Init(), 24u);
+    const std::string unplugged = host.Expect("port ");
+    EXPECT_EQ(unplugged.rfind("port COM1 not open: ", 0), 0u) << unplugged;
 }
 
 TEST_F(ConnectionTest, TerminateStopsTheWatchdogAndInitWorksAfterwards)

@@ -57,6 +57,44 @@ DWORD TryPort(const std::string& name)
     return 0;
 }
 
+// The driver's log: brldrv.log beside the host program, this one.
+std::string DriverLogPath()
+{
+    char program[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, program, sizeof program);
+    if (n == 0 || n >= sizeof program) return "";
+    std::string path(program, n);
+    return path.substr(0, path.find_last_of("\\/") + 1) + "brldrv.log";
+}
+
+uint64_t FileSize(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (path.empty() || !GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// What a file holds from an offset on, at most 64 KB.
+std::string FileFrom(const std::string& path, uint64_t offset)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "";
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    std::string text(64 * 1024, '\0');
+    DWORD got = 0;
+    if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) ||
+        !ReadFile(file, &text[0], static_cast<DWORD>(text.size()), &got, nullptr))
+        got = 0;
+    CloseHandle(file);
+    text.resize(got);
+    return text;
+}
+
+// Wine lets a port be opened twice; Windows does not.
+bool PortsLocked() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") == nullptr; }
+
 // Bits of the program in a file (0: unknown), from its first bytes.
 int FileBits(const std::string& path)
 {
@@ -319,15 +357,19 @@ bool HostStub::Execute(const HostCommand& command)
         Announce("BrlInit");
         const char* port = command.kind == HostCommandKind::Init ? command.text.c_str() : nullptr;
         // The answer holds whether or not the port opened: the stand-in looks itself, before
-        // (is it there, and free?) and after (does the driver hold it now?).
+        // (is it there, and free?)
+        // and after (does the driver hold it now?), and in what the driver logged meanwhile.
         const std::string portName = HostVerdict::PortName(port);
+        const std::string logPath = DriverLogPath();
+        const uint64_t logSize = FileSize(logPath);
         const DWORD before = driverRunning_ ? 0 : TryPort(portName);
         uint32_t result = brl.BrlInit(port, &HostStub::KeyFunc);
         const DWORD after = TryPort(portName);
+        const HostVerdict::LogSays log = HostVerdict::PortFromLog(FileFrom(logPath, logSize));
         driverRunning_ = true;
         nextTimerTick_ = GetTickCount() + options_.timerMs;
         output_.Line("BrlInit " + std::to_string(result));
-        output_.Line(HostVerdict::PortLine(portName, before, after));
+        output_.Line(HostVerdict::PortLine(portName, before, after, log, PortsLocked()));
         break;
     }
     case HostCommandKind::Display:

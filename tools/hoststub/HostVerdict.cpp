@@ -58,17 +58,50 @@ std::string HostVerdict::PortName(const char* portText)
     return name.substr(0, 39);
 }
 
-bool HostVerdict::PortOpen(uint32_t before, uint32_t after) { return before == 0 && Held(after); }
+HostVerdict::LogSays HostVerdict::PortFromLog(const std::string& lines)
+{
+    LogSays says;
+    // Every message of a port that could not be opened or set up names the port ("Schnittstelle")
+    // or starts with "!!!!"; a start without them that got to its end opened the port.
+    const std::size_t failed = lines.find("ffnen der Schnittstelle fehlgeschlagen");
+    if (failed != std::string::npos) {
+        says.port = LogSays::Port::NotOpen;
+        const std::size_t reason = lines.find("Grund: ", failed);
+        const std::size_t end = reason == std::string::npos ? reason : lines.find_first_of("\r\n", reason);
+        if (reason != std::string::npos) says.reason = lines.substr(reason + 7, end - reason - 7);
+        while (!says.reason.empty() && (says.reason.back() == ' ' || says.reason.back() == '.')) says.reason.pop_back();
+        return says;
+    }
+    if (lines.find("!!!! BuildCommDCB") != std::string::npos) {
+        says.port = LogSays::Port::NotOpen;
+        says.reason = "the line settings after the colon are not valid";
+        return says;
+    }
+    if (lines.find("Schnittstelle") != std::string::npos || lines.find("!!!! ") != std::string::npos) {
+        says.port = LogSays::Port::NotOpen;
+        return says;
+    }
+    if (lines.find("BrlInit: returns") != std::string::npos) says.port = LogSays::Port::Open;
+    return says;
+}
 
-std::string HostVerdict::PortLine(const std::string& name, uint32_t before, uint32_t after)
+std::string HostVerdict::PortLine(const std::string& name, uint32_t before, uint32_t after, const LogSays& log,
+                                  bool portsLocked)
 {
     if (name.empty()) return "port none given: not open";
     const std::string port = "port " + name;
-    if (PortOpen(before, after)) return port + " open";
     const std::string notOpen = port + " not open: ";
     if (Missing(before))
         return notOpen + "Windows has no such port (another number, an adapter unplugged, Bluetooth not connected)";
     if (Held(before)) return notOpen + "another program holds it (let the screen reader's braille go first)";
+    if (log.port == LogSays::Port::NotOpen)
+        return notOpen + (log.reason.empty() ? std::string("the driver could not open it, says its log")
+                                             : "the driver's log says: " + log.reason);
+    if (log.port == LogSays::Port::Open) return port + " open";
+    if (!portsLocked)
+        return port + ": whether the driver opened it shows in its log (BrlDrvLogging=1); this system lets "
+                      "a port be opened twice, so the stand-in cannot see it";
+    if (before == 0 && Held(after)) return port + " open";
     if (before == 0 && after == 0) return notOpen + "the driver could not use it (are the line settings right?)";
     if (before == 0 && Missing(after)) return notOpen + "it went away during BrlInit (an adapter unplugged?)";
     return notOpen + "Windows error " + std::to_string(before ? before : after);

@@ -27,9 +27,18 @@ public:
 
     // The port name of a port text ("COM1:9600,n,8,1" gives "COM1"), as the drivers take it.
     static std::string PortName(const char* portText);
+
+    // What the driver's log says of the port, from the lines it wrote during BrlInit.
+    struct LogSays {
+        enum class Port { Unknown, Open, NotOpen } port = Port::Unknown;
+        std::string reason; // why not, when the log gives it
+    };
+    static LogSays PortFromLog(const std::string& linesOfBrlInit);
+
     // "port <name> open" or "port <name> not open: <why>", from opening the port here before
-    // and after BrlInit (0: it opened, and was closed again at once; else the system error).
-    static std::string PortLine(const std::string& name, uint32_t before, uint32_t after);
-    // Whether that line says the port is open.
-    static bool PortOpen(uint32_t before, uint32_t after);
+    // and after BrlInit (0: it opened, and was closed again at once; else the system error)
+    // and from the driver's log. portsLocked: the system refuses a second open of a port that
+    // is open (Windows does; Wine does not, so there only the log or a missing port tells).
+    static std::string PortLine(const std::string& name, uint32_t before, uint32_t after, const LogSays& log,
+                                bool portsLocked);
 };

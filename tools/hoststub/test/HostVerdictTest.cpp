@@ -77,33 +77,63 @@ TEST(HostVerdict, PortNameAsTheDriversTakeIt)
     EXPECT_EQ(HostVerdict::PortName(std::string(50, 'C').c_str()), std::string(39, 'C'));
 }
 
-// Before and after BrlInit the stand-in opens the port itself: free before and held after
-// is the only answer that means the driver has it.
-TEST(HostVerdict, PortOpenOnlyWhenFreeBeforeAndHeldAfter)
+// What the driver logged during BrlInit says whether it opened the port; without a log, where
+// ports are locked, opening the port before and after BrlInit tells.
+TEST(HostVerdict, PortFromTheLogOrFromOpeningItHere)
 {
+    using Port = HostVerdict::LogSays::Port;
+    const HostVerdict::LogSays none;
+    const HostVerdict::LogSays open = HostVerdict::PortFromLog(
+        "12:00:00:1 BrlInit: PortInfo: COM1\r\n12:00:00:2 CBrailleSerialDevice::Init PortInfo: COM1\r\n"
+        "12:00:00:3 BrlInit: returns 24\r\n");
+    const HostVerdict::LogSays missing = HostVerdict::PortFromLog(
+        "12:00:00:2 T:5 \xD6"
+        "ffnen der Schnittstelle fehlgeschlagen nach 0 Sekunden Grund: The system cannot find the file specified.\r\n"
+        "\r\n12:00:00:3 T:5 SendBuffer Timeout TimeoutCount > MaxTimeoutCount Schnittstelle schliessen\r\n");
+    const HostVerdict::LogSays settings = HostVerdict::PortFromLog("12:00:00:2 !!!! BuildCommDCB Error 57\r\n");
+    const HostVerdict::LogSays closed =
+        HostVerdict::PortFromLog("12:00:00:3 T:5 SendBuffer Timeout TimeoutCount > MaxTimeoutCount Schnittstelle "
+                                 "schliessen\r\n12:00:00:4 BrlInit: returns 24\r\n");
+    EXPECT_EQ(HostVerdict::PortFromLog("").port, Port::Unknown);
+    EXPECT_EQ(HostVerdict::PortFromLog("12:00:00:1 BrlInit: PortInfo: COM1\r\n").port, Port::Unknown);
+    EXPECT_EQ(open.port, Port::Open);
+    EXPECT_EQ(missing.port, Port::NotOpen);
+    EXPECT_EQ(missing.reason, "The system cannot find the file specified");
+    EXPECT_EQ(settings.port, Port::NotOpen);
+    EXPECT_EQ(closed.port, Port::NotOpen);
+    EXPECT_EQ(closed.reason, "");
+
+    const std::string noSuchPort =
+        "not open: Windows has no such port (another number, an adapter unplugged, Bluetooth not connected)";
     struct Row {
         const char* name;
         uint32_t before, after;
-        bool open;
+        HostVerdict::LogSays log;
+        bool locked;
         std::string line;
     } rows[] = {
-        {"COM1", 0, 5, true, "port COM1 open"},
-        {"COM1", 0, 32, true, "port COM1 open"},
-        {"COM7", 2, 2, false,
-         "port COM7 not open: Windows has no such port (another number, an adapter unplugged, Bluetooth not connected)"},
-        {"COM7", 3, 3, false,
-         "port COM7 not open: Windows has no such port (another number, an adapter unplugged, Bluetooth not connected)"},
-        {"COM1", 5, 5, false, "port COM1 not open: another program holds it (let the screen reader's braille go first)"},
-        {"COM1", 0, 0, false, "port COM1 not open: the driver could not use it (are the line settings right?)"},
-        {"COM1", 0, 2, false, "port COM1 not open: it went away during BrlInit (an adapter unplugged?)"},
-        {"COM1", 31, 31, false, "port COM1 not open: Windows error 31"},
-        {"COM1", 0, 121, false, "port COM1 not open: Windows error 121"},
-        {"", 0, 0, false, "port none given: not open"},
+        {"COM1", 0, 5, none, true, "port COM1 open"},
+        {"COM1", 0, 32, none, true, "port COM1 open"},
+        {"COM1", 0, 0, open, false, "port COM1 open"},
+        {"COM7", 2, 2, none, true, "port COM7 " + noSuchPort},
+        {"COM7", 3, 3, missing, false, "port COM7 " + noSuchPort},
+        {"COM1", 5, 5, none, true, "port COM1 not open: another program holds it (let the screen reader's braille go first)"},
+        {"COM1", 0, 0, none, true, "port COM1 not open: the driver could not use it (are the line settings right?)"},
+        {"COM1", 0, 0, missing, false,
+         "port COM1 not open: the driver's log says: The system cannot find the file specified"},
+        {"COM1", 0, 0, settings, true,
+         "port COM1 not open: the driver's log says: the line settings after the colon are not valid"},
+        {"COM1", 0, 0, closed, false, "port COM1 not open: the driver could not open it, says its log"},
+        {"COM1", 0, 0, none, false,
+         "port COM1: whether the driver opened it shows in its log (BrlDrvLogging=1); this system lets a port be "
+         "opened twice, so the stand-in cannot see it"},
+        {"COM1", 0, 2, none, true, "port COM1 not open: it went away during BrlInit (an adapter unplugged?)"},
+        {"COM1", 31, 31, none, true, "port COM1 not open: Windows error 31"},
+        {"COM1", 0, 121, none, true, "port COM1 not open: Windows error 121"},
+        {"", 0, 0, open, true, "port none given: not open"},
     };
-    for (const Row& row : rows) {
-        EXPECT_EQ(HostVerdict::PortLine(row.name, row.before, row.after), row.line);
-        EXPECT_EQ(HostVerdict::PortOpen(row.before, row.after), row.open) << row.line;
-    }
+    for (const Row& row : rows)
+        EXPECT_EQ(HostVerdict::PortLine(row.name, row.before, row.after, row.log, row.locked), row.line);
 }
 
 } // namespace
