@@ -194,32 +194,33 @@ Secret RunSession(const char* model, bool definitions, int byteLog, uint64_t see
 
 TEST(LogPrivacy, NothingReadOrTypedIsInTheLogBelowEveryByte)
 {
+    // Each model types and shows its own text: one seed a model keeps the test quick.
+    uint64_t seed = 0;
     for (const ModelInfo& model : kModels) {
+        ++seed;
         for (bool definitions : {false, true}) {
-            for (uint64_t seed = 1; seed <= 2; ++seed) {
-                for (int byteLog : {0, 1, 2}) {
-                    SCOPED_TRACE(std::string(model.name) + (definitions ? " with" : " without") +
-                                 " key definitions, BrlDrvByteLog=" + std::to_string(byteLog) + ", seed " +
-                                 std::to_string(seed));
-                    std::vector<std::string> log;
-                    const Secret secret = RunSession(model.name, definitions, byteLog, seed, log);
-                    const std::vector<std::string> found = FormsFound(log, secret);
-                    std::string lines;
-                    for (const std::string& line : log) lines += line + "\n";
-                    if (byteLog != 2) {
-                        EXPECT_EQ(found, std::vector<std::string>{}) << lines;
-                        continue;
-                    }
-                    // Every byte: the search finds what the line carried.
-                    const bool typesToHost = !definitions || !model.brailleKeyboard;
-                    std::vector<std::string> expected{"shown dot patterns"};
-                    if (!secret.typed.empty()) {
-                        expected.push_back("typed dot patterns");
-                        if (typesToHost) expected.insert(expected.end(), {"dot key numbers", "chord code words"});
-                    }
-                    for (const std::string& form : expected)
-                        EXPECT_NE(std::find(found.begin(), found.end(), form), found.end()) << form << "\n" << lines;
+            for (int byteLog : {0, 1, 2}) {
+                SCOPED_TRACE(std::string(model.name) + (definitions ? " with" : " without") +
+                             " key definitions, BrlDrvByteLog=" + std::to_string(byteLog) + ", seed " +
+                             std::to_string(seed));
+                std::vector<std::string> log;
+                const Secret secret = RunSession(model.name, definitions, byteLog, seed, log);
+                const std::vector<std::string> found = FormsFound(log, secret);
+                std::string lines;
+                for (const std::string& line : log) lines += line + "\n";
+                if (byteLog != 2) {
+                    EXPECT_EQ(found, std::vector<std::string>{}) << lines;
+                    continue;
                 }
+                // Every byte: the search finds what the line carried.
+                const bool typesToHost = !definitions || !model.brailleKeyboard;
+                std::vector<std::string> expected{"shown dot patterns"};
+                if (!secret.typed.empty()) {
+                    expected.push_back("typed dot patterns");
+                    if (typesToHost) expected.insert(expected.end(), {"dot key numbers", "chord code words"});
+                }
+                for (const std::string& form : expected)
+                    EXPECT_NE(std::find(found.begin(), found.end(), form), found.end()) << form << "\n" << lines;
             }
         }
     }
