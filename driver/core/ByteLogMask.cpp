@@ -96,7 +96,7 @@ void ByteLogMask::Begin(ByteLog::Direction direction, Frame& frame, uint8_t iden
     frame.length = KeyFrameLength(identifier);
     // 0x20 and 0x22 are routing bitmaps that run until the next frame.
     frame.phase = frame.length || identifier == 0x20 || identifier == 0x22 ? Frame::Phase::Payload : Frame::Phase::Idle;
-    if (brailleKeyboard && (identifier == 0x2B || identifier == 0x33)) frame.hide = kToTheEnd;
+    if (identifier == 0x2B || identifier == 0x33) frame.hide = kToTheEnd;
 }
 
 // One data byte of the payload: masked or not, and the frame ended after its last.

@@ -1,6 +1,7 @@
 #pragma once
 // Which bytes of the byte log hold what the user read or typed: the cells of every frame
-// sent to the display, and the chords of a braille keyboard that types into Windows. The
+// sent to the display, and the braille input keys (0x2B, 0x33), whether a braille keyboard
+// types their chords into Windows or the screen reader types with them. The
 // frames' escape bytes, identifiers, lengths and headers stay, and so do the keys of the
 // display's own (the screen reader's keys), so a fault of the protocol still shows.
 //
@@ -19,7 +20,7 @@ public:
         Module, // 1B, an identifier, a length byte and the payload; cells in 1B 51 blocks
     };
 
-    ByteLogMask(Protocol protocol, bool brailleKeyboard) : protocol(protocol), brailleKeyboard(brailleKeyboard) {}
+    explicit ByteLogMask(Protocol protocol) : protocol(protocol) {}
 
     // Sets masked[i] to 1 for every byte to leave out, 0 for the others.
     void Mark(ByteLog::Direction direction, const uint8_t* bytes, std::size_t count, uint8_t* masked);
@@ -41,6 +42,5 @@ private:
     uint8_t Data(Frame& frame);
 
     Protocol protocol;
-    bool brailleKeyboard;
     Frame sent, read;
 };

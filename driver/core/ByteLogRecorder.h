@@ -17,7 +17,7 @@ public:
     // Worst case of the file's own part of a line: "HH:MM:SS:mmm " and CR LF.
     static constexpr std::size_t kLineOverhead = 15;
 
-    ByteLogRecorder(ByteLogMask::Protocol protocol, bool brailleKeyboard) : mask(protocol, brailleKeyboard) {}
+    explicit ByteLogRecorder(ByteLogMask::Protocol protocol) : mask(protocol) {}
 
     // At every BrlInit: the setting (0 off, 2 every byte, other values masked) and the size of
     // the log file now.

@@ -176,7 +176,8 @@ void CBrailleDriver::ReportKeys()
     if (code == 0 || !KeyFunc) return;
     if (LogMode) {
         char text[100];
-        std::snprintf(text, sizeof text, "JFWKEYFUNC Result: %x Routing: %u\r\n", code, routing);
+        std::snprintf(text, sizeof text, "JFWKEYFUNC Result: %s Routing: %u\r\n", keyLogMask.CodeText(code).c_str(),
+                      routing);
         LogMessage("%s", text);
     }
     CallKeyFunc(code | 0x80000000u, routing);

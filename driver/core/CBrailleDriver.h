@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "JfwTypes.h"
+#include "KeyLogMask.h"
 
 class CBrailleDevice;
 
@@ -44,6 +45,10 @@ public:
     // Code word (without bit 31) and routing number of the keys now pressed.
     void BuildKeyCode(uint32_t& code, uint32_t& routing) const;
 
+    // The keys the log lines leave out (the braille keys the screen reader types with).
+    KeyLogMask& LogMask() { return keyLogMask; }
+    const KeyLogMask& LogMask() const { return keyLogMask; }
+
     CBrailleDevice* Device() const { return device; }
     const char* GetPortText() const { return PortText; }
 
@@ -66,6 +71,7 @@ protected:
     char PortText[kPortTextSize] = {};
     unsigned char keyTable[kKeyCount] = {};
     int32_t chordReported = 1;
+    KeyLogMask keyLogMask;
 
 private:
     static CBrailleDriver* TheDriver;

@@ -85,10 +85,12 @@ uint32_t DriverSession::BrlInit(const char* portText, JFWKEYFUNC keyFunc)
 {
     if (LogMode) {
         LogMessage("BrlInit: PortInfo: %s", portText ? portText : "");
-        // Which driver of which release, and when: the first thing support looks for.
+        // Which driver of which release and build (32 or 64 bits), and when: the first thing
+        // support looks for.
         const CalendarDate today = platform.Today();
-        LogMessage("BrlInit: %s %s, %s generation, %04d-%02d-%02d, port %s", model.name, PRODUCT_VERSION_TEXT,
-                   policy->Name(), today.year, today.month, today.day, portText ? portText : "");
+        LogMessage("BrlInit: %s %s, %u-bit, %s generation, %04d-%02d-%02d, port %s", model.name,
+                   PRODUCT_VERSION_TEXT, static_cast<unsigned>(8 * sizeof(void*)), policy->Name(), today.year,
+                   today.month, today.day, portText ? portText : "");
     }
     HostCall call(*this);
     Init(portText, keyFunc);  // answers with the cell counts even without a display

@@ -1,7 +1,5 @@
 #include "SornKeyTranslator.h"
 
-#include <cstdio>
-
 #include "CBralInputKeys.h"
 #include "CBrailleDriver.h"
 #include "DriverLog.h"
@@ -30,6 +28,7 @@ constexpr struct {
     {InputKeyRange::None, Table(kKeys2B, 0)},
 };
 
+constexpr int kLastTypingKey = 12;
 constexpr int kRoutingFirst = 129;
 constexpr int kRoutingLast = 228;
 }
@@ -39,6 +38,10 @@ SornKeyTranslator::SornKeyTranslator(CBrailleDriver& driver, CBralInputKeys* key
 {
     for (const auto& row : kInputKeyTables)
         if (row.range == inputKeys) inputKeyTable = row.table;
+    // Message key indexes 1 to 12 are the braille keyboard's dot and space keys: what they
+    // type stays out of the log. 13 to 16 are the display's own keys again (41 to 44).
+    for (int index = 1; index < inputKeyTable.size && index <= kLastTypingKey; ++index)
+        driver.LogMask().Hide(inputKeyTable.entries[index]);
 }
 
 void SornKeyTranslator::OnKey24(int16_t index, uint16_t flag) { Translate(Table(kKeys24), index, flag); }
@@ -82,12 +85,7 @@ void SornKeyTranslator::Translate(const KeyTable& table, int16_t index, uint16_t
 
 void SornKeyTranslator::Mark(unsigned char key, bool released)
 {
-    if (LogMode) {
-        char line[100];
-        std::snprintf(line, sizeof line, released ? "JFW Key %u released\r\n" : "JFW Key %u pressed\r\n",
-                      static_cast<unsigned>(key));
-        LogMessage("%s", line);
-    }
+    if (LogMode) LogMessage("%s", driver.LogMask().KeyLine(key, released).c_str());
     if (released)
         driver.ReleaseKey(key);
     else

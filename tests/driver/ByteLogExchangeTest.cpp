@@ -1,6 +1,6 @@
 // The byte log a support person switches on: every write to the display and every read from
 // it appear in brldrv.log as the bytes that really went over the line, in order; by default
-// without the cells shown and the chords typed on a braille keyboard.
+// without the cells shown and the braille input keys typed.
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -94,14 +94,13 @@ TEST_P(ByteLogExchangeTest, LinesHoldEveryByteOnTheLineInOrder)
     }
 }
 
-// A braille keyboard types into Windows: its chords are left out where the model has one.
-TEST_P(ByteLogExchangeTest, BrailleKeysOfAKeyboardModelAreLeftOut)
+// The braille input keys type, into Windows through a braille keyboard or through the screen
+// reader: their bytes and their numbers are left out on every model, the display's own keys stay.
+TEST_P(ByteLogExchangeTest, BrailleInputKeysAreLeftOut)
 {
-    const std::string model = GetParam();
-    const bool keyboard = model == "ska24drv";
-    auto& display = AttachDisplay(1, model);
+    auto& display = AttachDisplay(1, GetParam());
     SetByteLog(1);
-    StartHost(model, HostArgs());
+    StartHost(GetParam(), HostArgs());
     EXPECT_GT(Init(), 0u);
     ASSERT_TRUE(display.WaitForStartupCommands());
     using displaysim::KeyMessage;
@@ -114,14 +113,16 @@ TEST_P(ByteLogExchangeTest, BrailleKeysOfAKeyboardModelAreLeftOut)
     EXPECT_NE(NextKey(), "");
     BrlTerminate();
     host.Close();
-    LoggedBytes logged = ParseByteLog(ReadLog());
+    const std::string log = ReadLog();
+    LoggedBytes logged = ParseByteLog(log);
     std::string reads = ByteLog::FormatLine(ByteLog::Direction::Read, 0, logged.read.data(), logged.read.size(),
                                             logged.readMasked.data());
     reads = reads.substr(reads.find(':', 2) + 2);
-    if (keyboard)
-        EXPECT_EQ(reads, "1B 2B -- 1B 33 -- -- 1B 2B -- 1B 33 -- -- 1B 24 01 1B 24 00") << ReadLog();
-    else
-        EXPECT_EQ(reads, "1B 2B 02 1B 33 00 04 1B 2B 00 1B 33 00 00 1B 24 01 1B 24 00") << ReadLog();
+    EXPECT_EQ(reads, "1B 2B -- 1B 33 -- -- 1B 2B -- 1B 33 -- -- 1B 24 01 1B 24 00") << log;
+    // Without key definitions they reach the screen reader as keys 32 and 33.
+    EXPECT_FALSE(std::regex_search(log, std::regex(R"(JFW Key 3\d |JFWKEYFUNC Result: [0-9a-f]*(20|21))"))) << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(JFW Key -- pressed)"))) << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(JFW Key 1 pressed)"))) << log;
 }
 
 // A log file that has grown to its limit gets no more byte lines, only one that says so.

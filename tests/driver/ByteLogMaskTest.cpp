@@ -23,7 +23,6 @@ std::string Shown(ByteLogMask& mask, Direction direction, const std::vector<uint
 struct MaskCase {
     const char* what;
     Protocol protocol;
-    bool keyboard;
     Direction direction;
     std::vector<std::vector<uint8_t>> transfers;
     std::vector<std::string> shown;
@@ -35,97 +34,77 @@ TEST(ByteLogMask, HidesCellsAndTypedChordsOnly)
     const MaskCase cases[] = {
         {"start-up commands",
          Protocol::Key,
-         true,
          S,
          {{0x1B, 0x05}, {0x1B, 0x12, 0x01, 0x01}},
          {"1B 05", "1B 12 01 01"}},
         {"cells, a 1B cell doubled",
          Protocol::Key,
-         true,
          S,
          {{0x1B, 0x01, 0x01, 0x1B, 0x1B, 0x00}},
          {"1B 01 -- -- -- --"}},
         {"each write a frame of its own",
          Protocol::Key,
-         false,
          S,
          {{0x1B, 0x01, 0x1B, 0x1B}, {0x1B, 0x01, 0x07}},
          {"1B 01 -- --", "1B 01 --"}},
-        {"braille keys of a keyboard model",
+        {"braille input keys, typed by a braille keyboard or by the screen reader",
          Protocol::Key,
-         true,
          R,
          {{0x1B, 0x2B, 0x05, 0x1B, 0x33, 0x04, 0x00}},
          {"1B 2B -- 1B 33 -- --"}},
-        {"braille keys of a model without keyboard go to the screen reader",
-         Protocol::Key,
-         false,
-         R,
-         {{0x1B, 0x2B, 0x05, 0x1B, 0x33, 0x04, 0x00}},
-         {"1B 2B 05 1B 33 04 00"}},
         {"the display's own keys and routing",
          Protocol::Key,
-         true,
          R,
          {{0x1B, 0x24, 0x01, 0x1B, 0x28, 0xFE, 0x1B, 0x22, 0x00, 0x10, 0x1B, 0x27, 0x05, 0x1B, 0x34, 0x02}},
          {"1B 24 01 1B 28 FE 1B 22 00 10 1B 27 05 1B 34 02"}},
         {"a chord cut between reads",
          Protocol::Key,
-         true,
          R,
          {{0x1B}, {0x33, 0x00}, {0x09, 0x1B, 0x24}, {0x00}},
          {"1B", "33 --", "-- 1B 24", "00"}},
         {"a doubled 1B chord byte cut between reads",
          Protocol::Key,
-         true,
          R,
          {{0x1B, 0x2B, 0x1B}, {0x1B, 0x1B, 0x24, 0x01}},
          {"1B 2B --", "-- 1B 24 01"}},
         {"bytes after a chord's payload",
          Protocol::Key,
-         true,
          R,
          {{0x1B, 0x2B, 0x01, 0x55, 0x1B, 0x2B, 0x00}},
          {"1B 2B -- 55 1B 2B --"}},
         {"0x40 takes a lone 1B as its byte",
          Protocol::Key,
-         true,
          R,
          {{0x1B, 0x40, 0x1B, 0x1B, 0x2B, 0x03}},
          {"1B 40 1B 1B 2B --"}},
         {"module header and cells written apart",
          Protocol::Module,
-         false,
          S,
          {{0x1B, 0x51, 0x0B, 0x90, 0x41, 0x01, 0x02, 0x00, 0x00, 0x04}, {0x01, 0x02, 0x03, 0x04}, {0x1B, 0x50, 0x05}},
          {"1B 51 0B 90 41 01 02 00 00 04", "-- -- -- --", "1B 50 05"}},
         {"module cells after their header",
          Protocol::Module,
-         false,
          S,
          {{0x1B, 0x51, 0x0B, 0x90, 0x41, 0x00, 0x00, 0x00, 0x00, 0x04, 0x01, 0x1B, 0x1B, 0x03, 0x04}},
          {"1B 51 0B 90 41 00 00 00 00 04 -- -- -- -- --"}},
         {"a module header byte 1B stays",
          Protocol::Module,
-         false,
          S,
          {{0x1B, 0x51, 0x0B, 0x90, 0x41, 0x1B, 0x1B, 0x00, 0x00, 0x00, 0x04, 0x01, 0x02, 0x03, 0x04}},
          {"1B 51 0B 90 41 1B 1B 00 00 00 04 -- -- -- --"}},
         {"module query and acknowledgement",
          Protocol::Module,
-         false,
          S,
          {{0x1B, 0x50, 0x05, 0x00, 0x00, 0x00, 0x00, 0x04}, {0x1B, 0x50, 0x05, 0x90, 0x41, 0x07, 0x00, 0x01}},
          {"1B 50 05 00 00 00 00 04", "1B 50 05 90 41 07 00 01"}},
         {"module data from the display",
          Protocol::Module,
-         false,
          R,
          {{0x1B, 0x51, 0x07, 0x90, 0x41, 0x07, 0x00, 0x02, 0x00, 0x01}},
          {"1B 51 07 90 41 07 00 02 00 01"}},
     };
     for (const MaskCase& c : cases) {
-        ByteLogMask mask(c.protocol, c.keyboard);
+        ByteLogMask mask(c.protocol);
         ASSERT_EQ(c.transfers.size(), c.shown.size()) << c.what;
         for (std::size_t i = 0; i < c.transfers.size(); ++i)
             EXPECT_EQ(Shown(mask, c.direction, c.transfers[i]), c.shown[i]) << c.what << ", transfer " << i;
@@ -151,7 +130,7 @@ void Put(std::vector<uint8_t>& out, std::vector<uint8_t>& secret, uint8_t byte, 
     }
 }
 
-Wire KeySession(std::mt19937& random, bool keyboard)
+Wire KeySession(std::mt19937& random)
 {
     Wire wire;
     auto byte = [&] { return static_cast<uint8_t>(random() % 4 == 0 ? 0x1B : random() % 256); };
@@ -176,7 +155,7 @@ Wire KeySession(std::mt19937& random, bool keyboard)
         wire.reads.insert(wire.reads.end(), {0x1B, m.identifier});
         wire.readSecret.insert(wire.readSecret.end(), {0, 0});
         int length = m.length ? m.length : 1 + static_cast<int>(random() % 11);
-        bool chord = keyboard && (m.identifier == 0x2B || m.identifier == 0x33);
+        bool chord = m.identifier == 0x2B || m.identifier == 0x33;
         for (int b = 0; b < length; ++b) Put(wire.reads, wire.readSecret, byte(), chord);
     }
     return wire;
@@ -224,9 +203,9 @@ TEST(ByteLogMask, RandomSessionsHideExactlyTheSecretBytes)
 {
     for (unsigned seed = 1; seed <= 200; ++seed) {
         std::mt19937 random(seed);
-        const int kind = seed % 3; // key protocol with and without keyboard, module protocol
-        Wire wire = kind == 2 ? ModuleSession(random) : KeySession(random, kind == 0);
-        ByteLogMask mask(kind == 2 ? Protocol::Module : Protocol::Key, kind == 0);
+        const int kind = seed % 3; // key protocol (two in three), module protocol
+        Wire wire = kind == 2 ? ModuleSession(random) : KeySession(random);
+        ByteLogMask mask(kind == 2 ? Protocol::Module : Protocol::Key);
         std::vector<uint8_t> writeFlags;
         if (kind == 2) {
             // A modular driver writes a block's header and its cells apart.
@@ -268,7 +247,7 @@ TEST(ByteLogRecorder, SettingChoosesNoneMaskedOrEveryByte)
         {2, {"T:9 sent 4: 1B 01 41 42"}},
     };
     for (const Row& row : rows) {
-        ByteLogRecorder recorder(Protocol::Key, true);
+        ByteLogRecorder recorder(Protocol::Key);
         recorder.Start(row.mode, 0);
         EXPECT_EQ(recorder.Record(Direction::Sent, 9, cells.data(), cells.size()), row.lines) << row.mode;
     }
@@ -279,7 +258,7 @@ TEST(ByteLogRecorder, StopsWithOneLineAtTheLimitUntilTheNextStart)
     const std::vector<uint8_t> key{0x1B, 0x24, 0x01};
     const std::size_t perLine =
         ByteLog::FormatLine(Direction::Read, 5, key.data(), 3).size() + ByteLogRecorder::kLineOverhead;
-    ByteLogRecorder recorder(Protocol::Key, false);
+    ByteLogRecorder recorder(Protocol::Key);
     const uint64_t limit = 1000 + 3 * perLine;
     recorder.Start(1, 1000, limit); // the file already holds 1000 bytes
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Parsed(recorder.Record(Direction::Read, 5, key.data(), 3)).size(), 1u);

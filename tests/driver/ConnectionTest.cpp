@@ -116,6 +116,36 @@ TEST_F(ConnectionTest, APortMissingAtInitIsOpenedWhenTheDisplayComesWithCellFram
     EXPECT_EQ(display.FrameCount(FrameKind::Startup12), 0u);
 }
 
+// The stand-in's answer to init says whether the driver has the port: a support person on the
+// phone takes it as the check that the port works. Wine lets a port be opened twice, so here
+// the stand-in learns it from the driver's log (Windows also refuses a second open).
+TEST_F(ConnectionTest, InitSaysWhetherThePortOpened)
+{
+    StartHost();
+    EXPECT_EQ(Init("NOPORT:9600,n,8,1"), 24u);
+    EXPECT_EQ(host.Expect("port "), "port NOPORT not open: Windows has no such port (another number, an adapter "
+                                    "unplugged, Bluetooth not connected)");
+    EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");
+    auto& display = AttachDisplay();
+    EXPECT_EQ(Init(), 24u);
+    EXPECT_EQ(host.Expect("port "), "port COM1: whether the driver opened it shows in its log (BrlDrvLogging=1); "
+                                    "this system lets a port be opened twice, so the stand-in cannot see it");
+    EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");
+
+    SetLogMode(1);
+    EXPECT_EQ(Init(), 24u);
+    EXPECT_EQ(host.Expect("port "), "port COM1 open");
+    EXPECT_TRUE(display.WaitForStartupCommands());
+    EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");
+    EXPECT_EQ(Init("COM1:9600,q,8,1"), 24u); // no such parity
+    EXPECT_EQ(host.Expect("port "), "port COM1 not open: the driver could not open it, says its log");
+    EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");
+    display.Unplug();
+    EXPECT_EQ(Init(), 24u);
+    const std::string unplugged = host.Expect("port ");
+    EXPECT_EQ(unplugged.rfind("port COM1 not open: ", 0), 0u) << unplugged;
+}
+
 TEST_F(ConnectionTest, TerminateStopsTheWatchdogAndInitWorksAfterwards)
 {
     SetLogMode(1);

@@ -333,7 +333,8 @@ TEST(SupportLog, BrlInitNamesTheDriverItsReleaseGenerationTheDateAndThePort)
             rig.Init();
             rig.driver.BrlTerminate();
         });
-        const std::string line = std::string("BrlInit: ") + row.model + " " + PRODUCT_VERSION_TEXT + ", " + row.generation +
+        const std::string line = std::string("BrlInit: ") + row.model + " " + PRODUCT_VERSION_TEXT + ", " +
+                                 std::to_string(8 * sizeof(void*)) + "-bit, " + row.generation +
                                  " generation, 2024-05-17, port " + SimulatedDisplay::kPort;
         EXPECT_EQ(rig.LogCount(line), 1) << line;
     }

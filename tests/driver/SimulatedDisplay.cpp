@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "ByteLog.h"
 #include "ModuleOutputDecoder.h"
 #include "SornKeyFrames.h"
 #include "SornOutputDecoder.h"
@@ -71,13 +72,16 @@ public:
     {
         if (!Alive() || display.failWrites) return false;
         display.Written(*this, bytes, length);
+        ByteLog::Record(ByteLog::Direction::Sent, bytes, static_cast<std::size_t>(length));
         return true;
     }
     int Read(unsigned char* buffer, int max) override
     {
         if (mode != PortMode::Polling) return 0;
         if (!Alive()) return -1;
-        return display.Take(buffer, max);
+        const int n = display.Take(buffer, max);
+        if (n > 0) ByteLog::Record(ByteLog::Direction::Read, buffer, static_cast<std::size_t>(n));
+        return n;
     }
     bool Alive() const { return display.plugged && connection == display.connection; }
 
@@ -163,6 +167,7 @@ SimulatedDisplay::BackgroundInput SimulatedDisplay::TakeBackgroundInput()
     }
     in.bytes.resize(256);
     in.bytes.resize(static_cast<std::size_t>(Take(in.bytes.data(), static_cast<int>(in.bytes.size()))));
+    if (!in.bytes.empty()) ByteLog::Record(ByteLog::Direction::Read, in.bytes.data(), in.bytes.size());
     return in;
 }
 

@@ -4,7 +4,8 @@
 # from Windows system DLLs only (the C and C++ runtimes are linked in statically).
 # Every driver and program carries a version resource with the release's version (the VERSION
 # file at the top of the tree) and the commit it was built from; a driver's description names
-# its model and cell count. None carries its link time, so a rebuild gives the same bytes.
+# its model and cell count, and every description ends with the build's bits ("32-bit"). None
+# carries its link time, so a rebuild gives the same bytes.
 # Usage: check-deliverables.sh DIST [MODEL_TABLE]: with the model table, every row of it
 # must be there in both builds.
 set -u
@@ -59,6 +60,7 @@ if [ -n "$table" ]; then
 fi
 versioned=0
 for arch in win32 win64; do
+  bits=${arch#win}
   for exe in Blendor.exe kmpcheck.exe displayfinder.exe; do
     [ -f "$dist/$arch/$exe" ] || { echo "missing: $dist/$arch/$exe"; fail=1; }
   done
@@ -87,13 +89,16 @@ for arch in win32 win64; do
     [ "$product_version" = "$version (commit ${head:0:12}$changes)" ] ||
       { echo "$file: product version '$product_version' does not name $version and commit ${head:0:12}$changes"; fail=1; }
     [ -n "$product" ] && [ -n "$description" ] || { echo "$file: no product name or description"; fail=1; }
+    # The description ends with the build's bits, after a driver's own row.
+    expected=", $bits-bit"
     model=$(basename "$file" .kvd)
     if [ "$model" != "$(basename "$file")" ] && [ -n "${description_of[$model]:-}" ]; then
-      case "$description" in
-        *"${description_of[$model]}") ;;
-        *) echo "$file: description '$description' does not end in '${description_of[$model]}'"; fail=1 ;;
-      esac
+      expected="${description_of[$model]}$expected"
     fi
+    case "$description" in
+      *"$expected") ;;
+      *) echo "$file: description '$description' does not end in '$expected'"; fail=1 ;;
+    esac
   done < <(python3 "$here/versioninfo.py" "${files[@]}")
 done
 if [ $fail -eq 0 ]; then echo "checked $checked driver DLLs, $versioned version resources"; fi

@@ -8,6 +8,7 @@
 #include "CheckCommandLine.h"
 #include "CheckReport.h"
 #include "KeyFileCheck.h"
+#include "KeyFileName.h"
 #include "KeyFileText.h"
 
 namespace {
@@ -20,10 +21,11 @@ struct CheckCase {
     const char* report; // the findings, one a line
 };
 
-std::string Check(const CheckCase& c)
+// fileBytes: the file as it lies on disk when it is not the 8-bit text the reader hands over.
+std::string Check(const CheckCase& c, const std::string& fileBytes = "")
 {
     MemoryDefinitionFile file(c.file);
-    KeyFileText text(c.file);
+    KeyFileText text(fileBytes.empty() ? std::string(c.file) : fileBytes);
     CheckReport report("f.kmp", text, [&](const std::string& s) { return file.ReadSection(s.c_str()); });
     FakeKeyboard keyboard;
     CBralInputKeys keys;
@@ -114,6 +116,114 @@ TEST(KeyFileCheck, FindsWhatLoadsSilentlyAndTypesNothing)
          "the 2 entries of this one are ignored\n"},
     };
     for (const CheckCase& c : cases) EXPECT_EQ(Check(c), c.report) << c.what;
+}
+
+TEST(KeyFileCheck, NamesWhatWasMeant)
+{
+    const std::string tooMany = "B1=" + [] {
+        std::string list;
+        for (int i = 0; i < 23; ++i) list += (i ? "," : "") + std::string("VK_A");
+        return list;
+    }();
+    const std::string longList = "[VkeyMapping]\n1=B1\n[KeyDefine.europa]\n" + tooMany + "\n";
+    const std::string longReport =
+        "f.kmp(4): [KeyDefine.europa] error: To many items in keyaction list (KeyList: B1 ActionTable: " +
+        tooMany.substr(3) + ")\n";
+    const CheckCase cases[] = {
+        {"mistyped sections",
+         "[Main]\nDefaultLanguage=us\n[Language]\n0x0407=de\n[VKeyMap]\n1=B1\n[KeyDefine_us]\nB1=VK_A\n[Notes]\nx=1\n"
+         "[VkeyMapping]\n1=B1\n[KeyDefine.us]\nB1=VK_B\n",
+         nullptr, kUsLayout,
+         "f.kmp(3): [Language] warning: no driver reads a section of this name; did you mean [Languages]?\n"
+         "f.kmp(5): [VKeyMap] warning: no driver reads a section of this name; did you mean [VkeyMapping]?\n"
+         "f.kmp(7): [KeyDefine_us] warning: no driver reads a section of this name; did you mean [KeyDefine.us]?\n"
+         "f.kmp(9): [Notes] warning: no driver reads a section of this name: its entries are ignored\n"},
+        {"a table's separator mistyped, no table known", "[VkeyMapping]\n1=B1\n[KeyDefine-fr]\nB1=VK_A\n", nullptr,
+         kUsLayout,
+         "f.kmp(3): [KeyDefine-fr] warning: no driver reads a section of this name; did you mean [KeyDefine.fr]?\n"
+         "f.kmp: warning: for keyboard layout 0409 the table \"europa\" has no section [KeyDefine.europa]: only "
+         "[KeyDefine.global] types\n"},
+        {"literal characters",
+         "[VkeyMapping]\n1=B1\n2=B2\n3=B3\n[KeyDefine.europa]\nB1=\xE4\nB2=\xC3\xA4\nB3=!\nB1&B2=\x80\n", nullptr,
+         kUsLayout,
+         "f.kmp(6): [KeyDefine.europa] warning: [\xE4] is no virtual-key name and types nothing; to type the "
+         "character \xE4 write UC_0x00E4\n"
+         "f.kmp(7): [KeyDefine.europa] warning: [\xC3\xA4] is no virtual-key name and types nothing; to type the "
+         "character \xC3\xA4 write UC_0x00E4\n"
+         "f.kmp(8): [KeyDefine.europa] warning: [!] is no virtual-key name and types nothing; to type the character ! "
+         "write UC_0x0021\n"
+         "f.kmp(9): [KeyDefine.europa] warning: [\x80] is no virtual-key name and types nothing; to type the "
+         "character \x80 write UC_0x20AC\n"},
+        {"a chord defined twice names the first line",
+         "[VkeyMapping]\n1=B1\n2=B2\n[KeyDefine.global]\nB1&B2=VK_A\n[KeyDefine.europa]\nB1=VK_C\nB2&B1=VK_B\n"
+         "B1=VK_D\n",
+         nullptr, kUsLayout,
+         "f.kmp(8): [KeyDefine.europa] warning: chord B1&B2 defined before, at line 5 [KeyDefine.global]; this entry "
+         "is ignored\n"
+         "f.kmp(9): [KeyDefine.europa] warning: chord B1 defined before, at line 7 [KeyDefine.europa]; this entry is "
+         "ignored\n"},
+        {"an over-long action list is said once", longList.c_str(), nullptr, kUsLayout, longReport.c_str()},
+    };
+    for (const CheckCase& c : cases) EXPECT_EQ(Check(c), c.report) << c.what;
+}
+
+// A file saved as "Unicode" (UTF-16 with its byte-order mark), which the profile functions read
+// like any other: the same findings at the same lines as in 8 bits.
+TEST(KeyFileCheck, Utf16FilesAreReadAsTheDriverReadsThem)
+{
+    const CheckCase c{"UTF-16", "[VkeyMapping]\n1=B1\n\n[KeyDefine.europa]\nB1=VK_ENTER\nB1=\xE4\n", nullptr,
+                      kUsLayout,
+                      "f.kmp(5): [KeyDefine.europa] warning: [VK_ENTER] is no virtual-key name and types nothing; "
+                      "did you mean VK_RETURN?\n"
+                      "f.kmp(6): [KeyDefine.europa] warning: chord B1 defined before, at line 5 [KeyDefine.europa]; "
+                      "this entry is ignored\n"
+                      "f.kmp(6): [KeyDefine.europa] warning: [\xE4] is no virtual-key name and types nothing; to type "
+                      "the character \xE4 write UC_0x00E4\n"};
+    std::string little = "\xFF\xFE", big = "\xFE\xFF";
+    for (const char* p = c.file; *p; ++p) {
+        const uint16_t unit = KeyFileText::Windows1252(static_cast<unsigned char>(*p));
+        little += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+        big += {static_cast<char>(unit >> 8), static_cast<char>(unit & 0xFF)};
+    }
+    EXPECT_EQ(Check(c), c.report);
+    EXPECT_EQ(Check(c, little), c.report);
+    EXPECT_EQ(Check(c, big), c.report);
+    // A character Windows-1252 lacks reads as "?", as the profile functions give it.
+    EXPECT_EQ(KeyFileText::Decode(std::string("\xFF\xFE" "a\0\x3A\x04" "b\0", 8)), "a?b");
+    EXPECT_EQ(KeyFileText::Decode(std::string("\xFF\xFE\xAC\x20", 4)), "\x80");
+}
+
+TEST(KeyFileName, OnlyADriversOwnNameIsRead)
+{
+    struct Row {
+        const char* path;
+        const char* model;
+        const char* assumed;
+        const char* problem;
+    } rows[] = {
+        {"C:\\JAWS\\ska24drv.kmp", "", "checked for ska24drv (from the file's name)", ""},
+        {"SKA32DRV.KMP", "", "checked for ska32drv (from the file's name)", ""},
+        {"ska24drv.kmp.txt", "", "checked for ska24drv (from the file's name)",
+         "no driver reads a file named ska24drv.kmp.txt: Windows may hide its extension .txt; rename it "
+         "ska24drv.kmp"},
+        {"dir/ska24drv-us.kmp", "", "checked for ska24drv (from the file's name)",
+         "no driver reads a file named ska24drv-us.kmp: ska24drv reads ska24drv.kmp beside it; rename the file to use "
+         "it"},
+        {"draft.kmp", "smo18drv", "checked for smo18drv (--model)",
+         "no driver reads a file named draft.kmp: smo18drv reads smo18drv.kmp beside it; rename the file to use it"},
+        {"mine.kmp", "", "checked for no particular driver (--model names one)",
+         "no driver reads a file named mine.kmp: a driver reads its own name with .kmp beside it, such as "
+         "ska24drv.kmp"},
+        {"mine.kmp.ini", "", "checked for no particular driver (--model names one)",
+         "no driver reads a file named mine.kmp.ini: Windows may hide its extension .ini; rename it mine.kmp"},
+        // A driver without a braille keyboard reads no file: the check says that instead.
+        {"sru40drv-x.kmp", "", "checked for sru40drv (from the file's name)", ""},
+    };
+    for (const Row& row : rows) {
+        KeyFileName name(row.path, row.model);
+        EXPECT_EQ(name.Assumed(), row.assumed) << row.path;
+        EXPECT_EQ(name.Problem(), row.problem) << row.path;
+    }
 }
 
 TEST(KeyFileCheck, CharactersTypedAsUnicodeInputAreANoteWithTheFallback)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ByteLog.h"
 #include "DriverLog.h"
 #include "DriverLogCapture.h"
 #include "KeyPath.h"
@@ -186,6 +187,49 @@ TEST_F(KeyPathTest, NoLogLinesForIgnoredTakenOrSingleRoutingKeys)
                  0x1B, 0x27, 0x03, 0x1B, 0x27, 0x00});  // 0x27 never logs
     EXPECT_EQ(KeyLogLines(), std::vector<std::string>{});
     EXPECT_EQ(HostCalls(), (std::vector<HostCall>{{0x80000081, 3}}));
+}
+
+// The braille keyboard's dot and space keys (0x2B, 0x33 indexes 1 to 12) reach the screen
+// reader when no key definitions take them: their numbers stay out of the log lines, as their
+// bytes stay out of the byte log, unless the byte log logs every byte.
+TEST_F(KeyPathTest, BrailleInputKeysLeftOutOfTheLogLines)
+{
+    struct Row {
+        const char* what;
+        InputKeyRange range;
+        int byteLog;
+        Bytes frames;
+        std::vector<std::string> lines;
+    } rows[] = {
+        {"dot key 1 with a display key, byte log off", R::Keys1To10, 0,
+         {0x1B, 0x2B, 0x01, 0x1B, 0x24, 0x01, 0x1B, 0x2B, 0x00, 0x1B, 0x24, 0x00},
+         {"JFW Key -- pressed\r\n", "JFW Key 1 pressed\r\n", "JFW Key -- released\r\n",
+          "JFWKEYFUNC Result: 1-- Routing: 0\r\n", "JFW Key 1 released\r\n"}},
+        {"three dot keys of 0x33, masked byte log", R::Keys1To10, 1, {0x1B, 0x33, 0x00, 0x0B, 0x1B, 0x33, 0x00, 0x00},
+         {"JFW Key -- pressed\r\n", "JFW Key -- pressed\r\n", "JFW Key -- pressed\r\n", "JFW Key -- released\r\n",
+          "JFWKEYFUNC Result: ------ Routing: 0\r\n", "JFW Key -- released\r\n", "JFW Key -- released\r\n"}},
+        {"space key 11 has no code but is left out", R::Keys1To16, 1, {0x1B, 0x33, 0x04, 0x00, 0x1B, 0x33, 0x00, 0x00},
+         {"JFW Key -- pressed\r\n", "JFW Key -- released\r\n"}},
+        {"0x33 key 13 is the display's key 41", R::Keys1To16, 1, {0x1B, 0x33, 0x10, 0x00, 0x1B, 0x33, 0x00, 0x00},
+         {"JFW Key 41 pressed\r\n", "JFW Key 41 released\r\n", "JFWKEYFUNC Result: 29 Routing: 0\r\n"}},
+        {"with every byte logged, the numbers too", R::Keys1To10, 2,
+         {0x1B, 0x2B, 0x01, 0x1B, 0x24, 0x01, 0x1B, 0x2B, 0x00, 0x1B, 0x24, 0x00},
+         {"JFW Key 31 pressed\r\n", "JFW Key 1 pressed\r\n", "JFW Key 31 released\r\n",
+          "JFWKEYFUNC Result: 11f Routing: 0\r\n", "JFW Key 1 released\r\n"}},
+    };
+    LogMode = 1;
+    for (const Row& row : rows) {
+        ByteLogMode = row.byteLog;
+        DriverLogCapture::Messages().clear();
+        KeyDriver rowDriver;
+        KeyDevice device(rowDriver, nullptr, row.range);
+        device.Feed(row.frames);
+        std::vector<std::string> lines;
+        for (const std::string& m : DriverLogCapture::Messages())
+            if (m.rfind("JFW", 0) == 0) lines.push_back(m);
+        EXPECT_EQ(lines, row.lines) << row.what;
+    }
+    ByteLogMode = 0;
 }
 
 TEST_F(KeyPathTest, NoLogLinesWhenLoggingIsOff)

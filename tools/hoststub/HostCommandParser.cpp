@@ -27,7 +27,7 @@ struct CommandSyntax {
 
 // The commands a person needs first come first: help lists them in this order.
 const CommandSyntax kCommands[] = {
-    {"init", HostCommandKind::Init, Args::Text, "init COM1:9600,n,8,1   BrlInit with that port text"},
+    {"init", HostCommandKind::Init, Args::Text, "init COM1:9600,n,8,1   BrlInit with that port text, then whether the port opened"},
     {"text", HostCommandKind::Display, Args::Cells,
      "text CELLS             BrlDisplay: Unicode braille, or hex bytes (13 11 07)"},
     {"display", HostCommandKind::Display, Args::Cells, "display CELLS          the same"},

@@ -8,6 +8,7 @@
 #include "CellBuffer.h"
 #include "HostCommandParser.h"
 #include "HostPaths.h"
+#include "HostVerdict.h"
 
 namespace {
 
@@ -43,6 +44,76 @@ HWND FindOwnWindow(HWND parent)
         if (process == GetCurrentProcessId()) return window;
     }
     return nullptr;
+}
+
+// Opens the port as a driver would and closes it at once: 0, or why it could not be opened.
+DWORD TryPort(const std::string& name)
+{
+    if (name.empty()) return 0;
+    HANDLE port = CreateFileA(("\\\\.\\" + name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    if (port == INVALID_HANDLE_VALUE) return GetLastError();
+    CloseHandle(port);
+    return 0;
+}
+
+// The driver's log: brldrv.log beside the host program, this one.
+std::string DriverLogPath()
+{
+    char program[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, program, sizeof program);
+    if (n == 0 || n >= sizeof program) return "";
+    std::string path(program, n);
+    return path.substr(0, path.find_last_of("\\/") + 1) + "brldrv.log";
+}
+
+uint64_t FileSize(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (path.empty() || !GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// What a file holds from an offset on, at most 64 KB.
+std::string FileFrom(const std::string& path, uint64_t offset)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "";
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    std::string text(64 * 1024, '\0');
+    DWORD got = 0;
+    if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) ||
+        !ReadFile(file, &text[0], static_cast<DWORD>(text.size()), &got, nullptr))
+        got = 0;
+    CloseHandle(file);
+    text.resize(got);
+    return text;
+}
+
+// Wine lets a port be opened twice; Windows does not.
+bool PortsLocked() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") == nullptr; }
+
+// Bits of the program in a file (0: unknown), from its first bytes.
+int FileBits(const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    unsigned char bytes[4096];
+    DWORD got = 0;
+    BOOL read = ReadFile(file, bytes, sizeof bytes, &got, nullptr);
+    CloseHandle(file);
+    return read ? HostVerdict::ProgramBits(bytes, got) : 0;
+}
+
+std::string SystemText(DWORD error)
+{
+    char text[256] = {};
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                             sizeof text, nullptr);
+    while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ' || text[n - 1] == '.')) --n;
+    return std::string(text, n);
 }
 
 HWND FindDriverWindow()
@@ -83,13 +154,13 @@ int HostStub::Run()
             if (!Execute(HostCommandParser::Parse(line))) {
                 AwaitOtherThread();
                 PumpMessages(kMessagesAtQuit);
-                return 0;
+                return exitCode_;
             }
             break;
         case CommandReader::Take::End:
             AwaitOtherThread();
             PumpMessages(kMessagesAtQuit);
-            return 0;
+            return exitCode_;
         case CommandReader::Take::Nothing:
             WaitForWork();
             break;
@@ -285,10 +356,20 @@ bool HostStub::Execute(const HostCommand& command)
     case HostCommandKind::InitNull: {
         Announce("BrlInit");
         const char* port = command.kind == HostCommandKind::Init ? command.text.c_str() : nullptr;
+        // The answer holds whether or not the port opened: the stand-in looks itself, before
+        // (is it there, and free?)
+        // and after (does the driver hold it now?), and in what the driver logged meanwhile.
+        const std::string portName = HostVerdict::PortName(port);
+        const std::string logPath = DriverLogPath();
+        const uint64_t logSize = FileSize(logPath);
+        const DWORD before = driverRunning_ ? 0 : TryPort(portName);
         uint32_t result = brl.BrlInit(port, &HostStub::KeyFunc);
+        const DWORD after = TryPort(portName);
+        const HostVerdict::LogSays log = HostVerdict::PortFromLog(FileFrom(logPath, logSize));
         driverRunning_ = true;
         nextTimerTick_ = GetTickCount() + options_.timerMs;
         output_.Line("BrlInit " + std::to_string(result));
+        output_.Line(HostVerdict::PortLine(portName, before, after, log, PortsLocked()));
         break;
     }
     case HostCommandKind::Display:
@@ -334,9 +415,16 @@ bool HostStub::Execute(const HostCommand& command)
 void HostStub::Load(const std::string& path)
 {
     std::string missing;
-    DWORD error = driver_.Load(HostPaths::ToWindows(path), missing);
+    const std::string windowsPath = HostPaths::ToWindows(path);
+    DWORD error = driver_.Load(windowsPath, missing);
     if (!missing.empty()) output_.Line("error missing export " + missing);
-    output_.Line(error == 0 ? std::string("load ok") : "load failed " + std::to_string(error));
+    if (error == 0) {
+        output_.Line("load ok");
+        return;
+    }
+    exitCode_ = 1;
+    output_.Line(HostVerdict::LoadFailed(error, static_cast<int>(8 * sizeof(void*)), FileBits(windowsPath),
+                                         SystemText(error)));
 }
 
 void HostStub::DisplayCall(const HostCommand& command)

@@ -28,7 +28,8 @@ public:
     HostStub(const HostStub&) = delete;
     HostStub& operator=(const HostStub&) = delete;
 
-    // Runs until `quit` or the end of input; the process exit code.
+    // Runs until `quit` or the end of input; the process exit code: 0, or 1 when a driver did
+    // not load.
     int Run();
 
 private:
@@ -63,6 +64,7 @@ private:
     HostStubOptions options_;
     DriverLibrary driver_;
     bool driverRunning_ = false; // from init until terminate or unload: the timer runs
+    int exitCode_ = 0;
     DWORD nextTimerTick_ = 0;
     volatile LONG keyCalls_ = 0;
     // callback-display 1: the key callback waits for another thread that calls BrlDisplay,

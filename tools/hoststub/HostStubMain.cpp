@@ -18,9 +18,11 @@ namespace {
 
 const char kUsage[] = "usage: hoststub.exe [--timer MS] [--script FILE] [--verbose] [DRIVER.kvd]\n"
                       "Loads the driver and calls it as a screen reader would, one command a line from standard\n"
-                      "input (or FILE), each answered with one line; keys come as JFWKEYFUNC lines.\n"
+                      "input (or FILE), each answered with one line (init with two); keys come as JFWKEYFUNC lines.\n"
                       "Type help for the commands. --timer MS calls BrlTimer every MS ms (the polling drivers\n"
-                      "need it for keys); --verbose prints each call before it is made.\n";
+                      "need it for keys); --verbose prints each call before it is made. After init a line says\n"
+                      "whether the port opened. Exit code 1 when a driver did not load, 2 for a command line\n"
+                      "it cannot use.\n";
 
 LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info)
 {

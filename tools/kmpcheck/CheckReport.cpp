@@ -33,6 +33,13 @@ void CheckReport::AtCurrent(const char* kind, const std::string& message)
     Add(entry >= 0 ? EntryLine(section, entry) : 0, section, kind, message);
 }
 
+bool CheckReport::SaidForThisEntry(const std::string& message)
+{
+    // The loader repeats some messages for every action of an entry (too many actions).
+    const std::string said = KeyFileText::Fold(section) + "\n" + std::to_string(entry) + "\n" + message;
+    return !saidForEntry.insert(said).second;
+}
+
 void CheckReport::Warning(int line, const std::string& name, const std::string& message)
 {
     ++warnings;
@@ -45,6 +52,12 @@ void CheckReport::Error(int line, const std::string& name, const std::string& me
     Add(line, name, "error", message);
 }
 
+void CheckReport::Amend(int line, const std::string& start, const std::string& message)
+{
+    for (Finding& finding : findings)
+        if (finding.line == line && finding.message.rfind(start, 0) == 0) finding.message = message;
+}
+
 void CheckReport::Remark(int line, const std::string& name, const std::string& message)
 {
     Add(line, name, "note", message);
@@ -53,6 +66,7 @@ void CheckReport::Remark(int line, const std::string& name, const std::string& m
 void CheckReport::Problem(Kind kind, const std::string& message, const std::string& keyList,
                           const std::string& actionList)
 {
+    if (SaidForThisEntry(message)) return;
     const std::string lists = " (KeyList: " + keyList + " ActionTable: " + actionList + ")";
     // The driver's own warning; with the fallback the character is typed all the same.
     if (unicodeFallback && message.rfind("System can not print unicode", 0) == 0) {

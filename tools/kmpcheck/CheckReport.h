@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ public:
     // Findings of the checks after loading; line 0 for the file as a whole.
     void Warning(int line, const std::string& section, const std::string& message);
     void Error(int line, const std::string& section, const std::string& message);
+    // The message of the finding at a line that begins with `start`, replaced.
+    void Amend(int line, const std::string& start, const std::string& message);
     // Worth knowing, not wrong: not counted.
     void Remark(int line, const std::string& section, const std::string& message);
 
@@ -55,6 +58,8 @@ private:
     };
     void Add(int line, const std::string& section, const char* kind, const std::string& message);
     void AtCurrent(const char* kind, const std::string& message);
+    // True when the current entry has had this message already.
+    bool SaidForThisEntry(const std::string& message);
 
     std::string fileName;
     const KeyFileText& text;
@@ -64,5 +69,6 @@ private:
     int entry = -1;
     bool unicodeFallback = false;
     std::vector<Finding> findings;
+    std::set<std::string> saidForEntry;
     int errors = 0, warnings = 0;
 };

@@ -1,6 +1,8 @@
 #include "KeyFileCheck.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -9,6 +11,9 @@
 #include "ProfileSection.h"
 
 namespace {
+
+// The loader's hint for a chord defined twice.
+const char kDefinedBefore[] = "chord defined before";
 
 // Stands for "no such key" in a [Main] read; no file holds it.
 const char kAbsent[] = "\x01";
@@ -94,6 +99,28 @@ bool HasDigits(const std::string& text)
 
 } // namespace
 
+uint32_t KeyFileCheck::LiteralCharacter(const std::string& token)
+{
+    if (token.size() == 1) {
+        const unsigned char c = static_cast<unsigned char>(token[0]);
+        // Letters and digits are key names' beginnings; their suggestions name the keys.
+        if (c < 0x80) return std::isalnum(c) || c == '_' || c <= ' ' ? 0 : c;
+        return KeyFileText::Windows1252(c);
+    }
+    // One character in UTF-8.
+    const unsigned char lead = static_cast<unsigned char>(token[0]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || token.size() != length) return 0;
+    uint32_t value = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned char next = static_cast<unsigned char>(token[i]);
+        if ((next & 0xC0) != 0x80) return 0;
+        value = value << 6 | (next & 0x3F);
+    }
+    // UC_ takes characters below 0xFFFF only.
+    return value >= 0x80 && value < 0xFFFF ? value : 0;
+}
+
 KeyFileCheck::KeyFileCheck(const KeyFileText& text, DefinitionFile& file, const CBralInputKeys& keys,
                            CheckReport& report, const ModelInfo* model)
     : text(text), file(file), keys(keys), report(report), model(model)
@@ -166,10 +193,54 @@ void KeyFileCheck::Run()
     CheckChosenTable();
 }
 
+// A section the drivers read: [Main], [Languages], [VkeyMapping] or a [KeyDefine...] table.
+bool KeyFileCheck::IsReadSection(const std::string& name)
+{
+    const std::string folded = KeyFileText::Fold(name);
+    return folded == "main" || folded == "languages" || folded == "vkeymapping" || folded == "keydefine" ||
+           folded.rfind("keydefine.", 0) == 0;
+}
+
+std::string KeyFileCheck::NearestSection(const std::string& name) const
+{
+    std::vector<std::string> candidates{"Main", "Languages", "VkeyMapping", "KeyDefine.global"};
+    std::vector<std::string> tables{keys.TableName()};
+    for (const ProfileEntry& entry : ProfileSection::Split(file.ReadSection("Languages")))
+        tables.push_back(ProfileSection::TrimSpacesThenTabs(entry.value));
+    for (const std::string& table : tables)
+        if (!table.empty()) candidates.push_back("KeyDefine." + table);
+    const std::string folded = KeyFileText::Fold(name);
+    std::string best;
+    std::size_t bestDistance = SIZE_MAX;
+    for (const std::string& candidate : candidates) {
+        const std::string other = KeyFileText::Fold(candidate);
+        std::size_t d = Distance(folded, other);
+        // A name cut short ([VKeyMap]) is as near as a typing slip.
+        const std::size_t shorter = std::min(folded.size(), other.size());
+        if (shorter >= 4 && (other.rfind(folded, 0) == 0 || folded.rfind(other, 0) == 0)) d = std::min<std::size_t>(d, 1);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = candidate;
+        }
+    }
+    // "KeyDefine_us", "KeyDefine-us": a table with the wrong separator.
+    if (bestDistance > 2 && folded.size() > 10 && folded.rfind("keydefine", 0) == 0)
+        return "KeyDefine." + name.substr(10);
+    return bestDistance <= 2 ? best : "";
+}
+
 void KeyFileCheck::CheckBlocks()
 {
     for (const KeyFileText::Block& block : text.Blocks()) {
         if (block.headerLine == 0) continue;
+        if (!IsReadSection(block.name)) {
+            const std::string nearest = NearestSection(block.name);
+            report.Warning(block.headerLine, block.name,
+                           "no driver reads a section of this name" +
+                               (nearest.empty() ? std::string(": its entries are ignored")
+                                                : "; did you mean [" + nearest + "]?"));
+            continue;
+        }
         const KeyFileText::Block* first = text.First(block.name);
         if (first == &block) continue;
         report.Warning(
@@ -290,6 +361,13 @@ void KeyFileCheck::CheckDefinitions(const std::string& section)
         uint32_t chord = 0;
         for (const std::string& token : keyTokens) chord |= KeyNames::KeyNameToBits(token);
         if (chord == 0) continue;
+        // The loader says a chord was defined before; where, only the file tells.
+        auto first = firstDefinition.emplace(chord, std::make_pair(line, section));
+        if (!first.second && first.first->second.first != 0)
+            report.Amend(line, kDefinedBefore,
+                         "chord " + ChordText(chord) + " defined before, at line " +
+                             std::to_string(first.first->second.first) + " [" + first.first->second.second +
+                             "]; this entry is ignored");
         if (judgeChords && (chord & ~reachable))
             report.Warning(line, section,
                            "chord " + ChordText(chord) + " can never be typed: no display key is " +
@@ -314,6 +392,15 @@ void KeyFileCheck::CheckAction(int line, const std::string& section, const std::
     if (end == token.c_str()) {
         if (token.empty()) {
             report.Warning(line, section, "an empty action (two separators in a row) types nothing");
+            return;
+        }
+        const uint32_t character = LiteralCharacter(token);
+        if (character) {
+            char action[16];
+            std::snprintf(action, sizeof action, "UC_0x%04X", static_cast<unsigned>(character));
+            report.Warning(line, section,
+                           "[" + token + "] is no virtual-key name and types nothing; to type the character " + token +
+                               " write " + action);
             return;
         }
         std::vector<std::string> names = Suggestions(token);

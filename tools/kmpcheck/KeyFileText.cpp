@@ -1,6 +1,7 @@
 #include "KeyFileText.h"
 
 #include <cctype>
+#include <cstdint>
 
 namespace {
 std::string Trim(const std::string& text)
@@ -25,8 +26,41 @@ std::string KeyFileText::Fold(std::string text)
     return text;
 }
 
-KeyFileText::KeyFileText(const std::string& bytes)
+bool KeyFileText::IsUtf16(const std::string& bytes)
 {
+    return bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+}
+
+uint16_t KeyFileText::Windows1252(unsigned char byte)
+{
+    // Its characters at 0x80 to 0x9F; 0 where it has none. The others are Unicode's own.
+    static const uint16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    return byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : byte;
+}
+
+std::string KeyFileText::Decode(const std::string& bytes)
+{
+    if (!IsUtf16(bytes)) return bytes;
+    const bool little = bytes[0] == '\xFF';
+    std::string text;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const unsigned char a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        const uint16_t unit = little ? static_cast<uint16_t>(a | b << 8) : static_cast<uint16_t>(b | a << 8);
+        char c = '?';
+        for (int byte = 1; byte < 256; ++byte)
+            if (Windows1252(static_cast<unsigned char>(byte)) == unit) c = static_cast<char>(byte);
+        if (unit == 0) c = '\0';
+        text += c;
+    }
+    return text;
+}
+
+KeyFileText::KeyFileText(const std::string& fileBytes)
+{
+    const std::string bytes = Decode(fileBytes);
     // Lines before the first header belong to no section.
     blocks.push_back(Block{"", 0, {}});
     std::size_t start = 0;

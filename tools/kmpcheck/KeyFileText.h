@@ -2,6 +2,7 @@
 // A key-definition file as its lines: the blocks of its sections with their line numbers,
 // so that what the profile reader hands over can be found again in the file.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,18 @@ public:
         std::vector<Line> lines; // neither blank nor a ";" comment
     };
 
+    // The file's bytes: 8-bit text, or UTF-16 with its byte-order mark (Notepad's "Unicode"),
+    // which the profile functions read as well and hand over in 8 bits.
     explicit KeyFileText(const std::string& bytes);
+
+    // The text of a file's bytes as the profile functions hand it over: UTF-16 (little or big
+    // endian, after its byte-order mark) in Windows-1252, a character it lacks as "?";
+    // anything else unchanged.
+    static std::string Decode(const std::string& bytes);
+    // The Unicode character of a Windows-1252 byte; 0 for the five bytes it leaves undefined.
+    static uint16_t Windows1252(unsigned char byte);
+    // Whether the bytes start with a UTF-16 byte-order mark.
+    static bool IsUtf16(const std::string& bytes);
 
     const std::vector<Block>& Blocks() const { return blocks; }
     // The first block of a section (the one the profile functions read), letter case ignored;

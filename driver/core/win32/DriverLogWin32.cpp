@@ -41,8 +41,7 @@ bool HostFilePath(const char* name, const char* extension, char* path)
 ByteLogRecorder& Recorder()
 {
     static ByteLogRecorder recorder(ThisModel().protocol == DeviceProtocol::Module ? ByteLogMask::Protocol::Module
-                                                                                   : ByteLogMask::Protocol::Key,
-                                    ThisModel().brailleKeyboard);
+                                                                                   : ByteLogMask::Protocol::Key);
     return recorder;
 }
 

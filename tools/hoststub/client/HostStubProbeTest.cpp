@@ -12,6 +12,9 @@
 
 namespace {
 
+const std::string kNoSuchPort =
+    "port NOPORT not open: Windows has no such port (another number, an adapter unplugged, Bluetooth not connected)";
+
 TEST(HostStubProbe, PassesArgumentsAndResultsThrough)
 {
     HostStubProcess host;
@@ -20,8 +23,9 @@ TEST(HostStubProbe, PassesArgumentsAndResultsThrough)
     ExpectAnswers(host, {
                             {"load " + HostStubProcess::ProbeDriverPath(), {"load ok"}},
                             {"load " + HostStubProcess::ProbeDriverPath(), {"error driver already loaded"}},
-                            {"init COM1:9600", {"BrlInit 2147483657"}}, // 0x80000000 + 9: unsigned, port text intact
-                            {"init-null", {"BrlInit 0"}},
+                            // 0x80000000 + 9: unsigned, port text intact; the probe opens no port.
+                            {"init NOPORT:96", {"BrlInit 2147483657", kNoSuchPort}},
+                            {"init-null", {"BrlInit 0", "port none given: not open"}},
                             {"display 01 02 03", {"BrlDisplay 6"}},
                             // The probe reads `count` cells: the stand-in's buffer covers them, zero-filled.
                             {"display-count 40 05", {"BrlDisplay 5"}},
@@ -54,7 +58,9 @@ TEST(HostStubProbe, DispatchesMessagesWhileWaitingForCommands)
     HostStubProcess host;
     ASSERT_TRUE(host.Start({HostStubProcess::ProbeDriverPath()})) << host.Error();
     EXPECT_EQ(host.Expect("load"), "load ok");
-    ExpectAnswers(host, {{"init x", {"BrlInit 2147483649"}}, {"refresh", {"BrlRefresh 12"}}});
+    ExpectAnswers(host, {{"init x", {"BrlInit 2147483649", "port x not open: Windows has no such port (another number, "
+                                                           "an adapter unplugged, Bluetooth not connected)"}},
+                         {"refresh", {"BrlRefresh 12"}}});
     // Posted by the probe's thread 200 ms later; no command follows to wake the loop.
     EXPECT_EQ(host.ReadLine().value_or("<nothing>"), "JFWKEYFUNC 0x800000AA 7");
     ExpectAnswers(host, {{"terminate", {"BrlTerminate 13"}}});

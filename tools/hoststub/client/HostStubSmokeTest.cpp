@@ -29,9 +29,11 @@ TEST(HostStubSmoke, AnswersEveryCommandWithoutADriver)
         {"frobnicate 1 2", {"error unknown command frobnicate"}},
         {"# a comment, no answer", {}},
         {"", {}},
-        {"load " + missing, {"load failed 126"}},
+        {"load " + missing,
+         {"load failed 126: no such file: check the folder and the name (Windows may hide the extension .kvd)"}},
         // A DLL without the eight exports is not taken as a driver.
-        {"load kernel32.dll", {"error missing export BrlInit", "load failed 127"}},
+        {"load kernel32.dll",
+         {"error missing export BrlInit", "load failed 127: not a braille display driver (an export is missing)"}},
         {"display 01 02", {"error no driver loaded"}},
         {"init COM1", {"error no driver loaded"}},
         {"unload", {"error no driver loaded"}},
@@ -43,7 +45,25 @@ TEST(HostStubSmoke, AnswersEveryCommandWithoutADriver)
     });
     ASSERT_TRUE(host.Sync());
     EXPECT_TRUE(host.Collected().empty()) << "unexpected line: " << host.Collected().front();
-    EXPECT_EQ(host.Close(), 0);
+    EXPECT_EQ(host.Close(), 1); // a driver did not load
+}
+
+// The driver of the other build (32 or 64 bits) is named as such, and the run fails.
+TEST(HostStubSmoke, TheOtherBuildOfADriverIsNamedAndTheRunFails)
+{
+    const char* build = std::getenv("WINDOWS_BUILD");
+    const char* dist = std::getenv("DIST_ROOT");
+    if (!build || !dist) GTEST_SKIP() << "WINDOWS_BUILD and DIST_ROOT name the builds";
+    const bool win64 = std::string(build) == "win64";
+    const std::string other = std::string(dist) + (win64 ? "/win32" : "/win64") + "/ska24drv.kvd";
+    if (access(other.c_str(), R_OK) != 0) GTEST_SKIP() << other << " is not built";
+    HostStubProcess host;
+    ASSERT_TRUE(host.Start({other})) << host.Error();
+    const std::string own = win64 ? "64" : "32", theirs = win64 ? "32" : "64";
+    EXPECT_EQ(host.Expect("load"), "load failed 193: this is the " + theirs +
+                                       "-bit build of the driver and hoststub.exe is " + own +
+                                       "-bit: take both from the same package, the one of the screen reader's bits");
+    EXPECT_EQ(host.Close(), 1);
 }
 
 // Someone trying a driver by hand finds the commands in the program itself.

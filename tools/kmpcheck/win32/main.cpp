@@ -15,6 +15,7 @@
 #include "CheckCommandLine.h"
 #include "CheckReport.h"
 #include "KeyFileCheck.h"
+#include "KeyFileName.h"
 #include "KeyFileText.h"
 #include "KeyMapListing.h"
 #include "ModelTable.h"
@@ -132,16 +133,11 @@ int main(int argc, char** argv)
         report.Print(out);
         return report.ExitCode();
     }
-    // The driver it is for: named, or the file's own name if that is a driver's.
-    std::string model = line.model;
-    if (model.empty()) {
-        std::size_t name = full.find_last_of("\\/:") + 1;
-        std::size_t dot = full.find_last_of('.');
-        model = full.substr(name, dot == std::string::npos || dot < name ? std::string::npos : dot - name);
-    }
-    const ModelInfo* row = nullptr;
-    for (const ModelInfo& m : kModels)
-        if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, m.name, -1, model.c_str(), -1) == CSTR_EQUAL) row = &m;
+    // The driver it is for: named, or the one the file's name begins with.
+    const KeyFileName name(line.file, line.model);
+    const ModelInfo* row = name.Model();
+    report.Remark(0, "", name.Assumed());
+    if (!name.Problem().empty()) report.Warning(0, "", name.Problem());
     KeyFileCheck(text, file, keys, report, row).Run();
 
     report.Print(out);
