@@ -69,7 +69,7 @@ private:
 };
 
 DriverSession::DriverSession(DriverPlatform& platform, const ModelInfo& model)
-    : platform(platform), model(model), policy(GenerationPolicy::For(model)), keyboard(*this)
+    : platform(platform), line(platform), model(model), policy(GenerationPolicy::For(model)), keyboard(*this)
 {
 }
 
@@ -155,6 +155,8 @@ void DriverSession::EndCall()
         platform.Unlock();
         return;
     }
+    // Whichever call comes first once the line is free sends the frame that waited.
+    SendWaitingFrame();
     std::vector<Delivery> deliveries;
     deliveries.swap(pending);
     JFWKEYFUNC keyFunc = KeyFunc;
@@ -331,6 +333,33 @@ void DriverSession::OnPortData(const unsigned char* bytes, unsigned count)
     for (unsigned i = 0; i < count; ++i) ProcessByte(bytes[i]);
 }
 
+void DriverSession::OnWake()
+{
+    HostCall call(*this);
+    wakeAsked = false;  // the call's end sends the frame, or asks again
+}
+
+void DriverSession::SendWaitingFrame()
+{
+    if (!frameWaiting) return;
+    if (!device || reconnecting || !inSession) {
+        // Whatever opens the port next shows the image.
+        frameWaiting = false;
+        return;
+    }
+    const uint32_t now = platform.Ticks();
+    const uint32_t wait = line.MsUntilFree(now);
+    if (wait == 0) {
+        Refresh();
+        return;
+    }
+    // A wake-up long overdue went with a window that was replaced: ask again.
+    if (wakeAsked && static_cast<int32_t>(now - wakeDue) < static_cast<int32_t>(kWakeOverdueMs)) return;
+    wakeAsked = true;
+    wakeDue = now + wait;
+    platform.WakeAfter(wait);
+}
+
 // --- The driver object ---
 
 int DriverSession::Init(const char* portText, JFWKEYFUNC keyFunc)
@@ -362,9 +391,9 @@ std::unique_ptr<CBrailleDevice> DriverSession::OpenDevice(const char* portText, 
 {
     PortOptions options = policy->Port();
     options.logsAttempt = !quiet;
-    std::unique_ptr<SerialPort> port = platform.OpenPort(portText, options);
+    std::unique_ptr<SerialPort> port = line.OpenPort(portText, options);
     if (!port) return nullptr;
-    return policy->CreateDevice(std::move(port), *this, platform);
+    return policy->CreateDevice(std::move(port), *this, line);
 }
 
 void DriverSession::InstallDevice(std::unique_ptr<CBrailleDevice> opened)
@@ -421,7 +450,9 @@ void DriverSession::CloseDevice(bool keepImage)
 {
     if (!device) return;
     if (policy->LogsModularLines() && LogMode) LogMessage("CPeltoBrailleDriver::CloseDevice running");
+    AtOnce blank(*this);
     CloseDeviceSteps(keepImage);
+    frameWaiting = false;
 }
 
 int DriverSession::Refresh()
@@ -429,6 +460,17 @@ int DriverSession::Refresh()
     if (!device) return 1;
     // While reconnecting, frames go nowhere and count as sent.
     if (reconnecting) return 1;
+    // One frame on the line at a time: a frame handed over behind another would wait in a
+    // buffer on the way, and a line slower than the host's changes would fall ever further
+    // behind. The newest image goes out once the line is free; the host is told it is sent.
+    if (!sendAtOnce) {
+        frameWaiting = true;
+        if (line.MsUntilFree(platform.Ticks()) > 0) {
+            if (callDepth == 0) SendWaitingFrame();  // no call's end will see to it
+            return 1;
+        }
+    }
+    frameWaiting = false;
     int written = device->SendBuffer(cellImage, TextCellCount, StatusCellCount);
     CountSend(written != 0);
     return written;
@@ -449,7 +491,11 @@ int DriverSession::Sleep(int goToSleep)
         if (LogMode && (modularLines || device))
             LogMessage(modularLines ? "CPeltoBrailleDriver::Sleep GotoSleep" : "CBrailleDriver::Sleep GotoSleep");
         if (!device) return 1;  // the host's image stays for the wake-up
-        Clear();                // the blank image goes out while the port is open
+        {
+            AtOnce blank(*this);
+            Clear();  // the blank image goes out while the port is open
+        }
+        frameWaiting = false;
         // A device that keeps itself closes only its port.
         if (device && !device->PortDown(PowerCause::Sleep)) DestroyDevice();
         return 1;

@@ -3,6 +3,7 @@
 // platform opens ports (PortOpener). A reader-thread port hands its input to the driver's
 // hidden window; a polled port is read by the driver.
 
+#include <cstdint>
 #include <memory>
 
 enum class PortMode { ReaderThread, Polling };
@@ -23,6 +24,9 @@ public:
     // A polled port: the bytes that have arrived, up to max (0 when none), or -1 when the read
     // failed. A reader-thread port's input goes to the window; it reads nothing here.
     virtual int Read(unsigned char* buffer, int max) = 0;
+    // Microseconds one character takes on the line at the port's speed and framing (start
+    // bit, data bits, parity, stop bits); 0 when the port does not know.
+    virtual uint32_t CharacterMicros() const { return 0; }
 };
 
 class PortOpener {

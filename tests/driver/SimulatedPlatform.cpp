@@ -129,3 +129,17 @@ void SimulatedPlatform::DispatchPortData()
          bytes = display.TakeBackgroundInput())
         window->OnPortData(bytes.data(), static_cast<unsigned>(bytes.size()));
 }
+
+void SimulatedPlatform::WakeAfter(uint32_t ms)
+{
+    if (!window) return;
+    wakeAsked = true;
+    wakeAt = threads.Now() + ms;
+}
+
+void SimulatedPlatform::DispatchWake()
+{
+    if (!wakeAsked || !window || threads.Now() < wakeAt) return;
+    wakeAsked = false;
+    window->OnWake();
+}

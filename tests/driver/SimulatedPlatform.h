@@ -32,7 +32,12 @@ public:
     void WorkerDone() override { workerDone = true; }
 
     void OpenWindow(WindowEvents& events) override;
-    void CloseWindow() override { window = nullptr; }
+    void CloseWindow() override
+    {
+        window = nullptr;
+        wakeAsked = false;  // a window's timers go with it
+    }
+    void WakeAfter(uint32_t ms) override;
 
     std::unique_ptr<SerialPort> OpenPort(const char* portText, const PortOptions& options) override;
 
@@ -44,6 +49,9 @@ public:
 
     // The window's thread hands on what a reader thread read (a WM_PORTDATA message).
     void DispatchPortData();
+    // The window's thread hands on a wake-up that is due (a WM_TIMER message).
+    void DispatchWake();
+    bool WakeAsked() const { return wakeAsked; }
     WindowEvents* Window() const { return window; }
 
     // What a test looks at.
@@ -69,6 +77,8 @@ private:
     bool stopRequested = false;
     int mostWorkersAlive = 0;
     WindowEvents* window = nullptr;
+    bool wakeAsked = false;
+    int64_t wakeAt = 0;
     std::set<uint16_t> keysDown;
     std::vector<std::vector<KeyRecord>> injected;
     int injectedUnderLock = 0;

@@ -18,6 +18,7 @@ public:
     bool Init(const char* portText, HWND window);
     bool Write(const unsigned char* bytes, int length) override;
     int Read(unsigned char* buffer, int max) override;
+    uint32_t CharacterMicros() const override { return characterUs; }
 
     void Close();
     bool IsOpen() const { return portHandle != nullptr; }
@@ -32,4 +33,5 @@ private:
     const PortOptions options;
     HANDLE portHandle = nullptr;
     OVERLAPPED writeOverlapped = {};
+    uint32_t characterUs = 0;
 };
