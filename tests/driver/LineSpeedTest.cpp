@@ -3,6 +3,8 @@
 // the frames that must go at once still do; failed frames that waited still count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SessionRig.h"
 
 namespace {
@@ -12,9 +14,9 @@ constexpr uint32_t kCharacterUs19200 = 521;  // 10 bits at 19200 baud
 
 class LineSpeed : public ::testing::TestWithParam<const char*> {
 protected:
-    void SetUpLine(SessionRig& rig, uint32_t characterUs = kCharacterUs19200)
+    void SetUpLine(SessionRig& rig, SimulatedDisplay::Transport transport = SimulatedDisplay::Transport::Bluetooth)
     {
-        rig.display.SetLine(characterUs, SimulatedDisplay::Transport::Bluetooth, [&rig] { return rig.Now(); },
+        rig.display.SetLine(kCharacterUs19200, transport, [&rig] { return rig.Now(); },
                             [&rig](int64_t ms) { rig.threads.Sleep(ms); });
     }
     static bool Modular(SessionRig& rig) { return rig.model.generation == Generation::Modular; }
@@ -113,6 +115,29 @@ TEST_P(LineSpeed, TheBlankingFrameOfASleepGoesOutAtOnceAndTheFrameThatWaitedNeve
         rig.driver.BrlSleep(0);
         rig.Show({0x33});
         EXPECT_TRUE(rig.PumpUntil([&] { return rig.display.Text() == rig.Text({0x33}); }, 1000));
+        rig.driver.BrlTerminate();
+    });
+}
+
+TEST_P(LineSpeed, OnAUartBrlDisplayHoldsTheHostNoLongerThanItsOwnFrameTakes)
+{
+    SessionRig rig(GetParam());
+    SetUpLine(rig, SimulatedDisplay::Transport::Uart);
+    rig.Run([&] {
+        rig.Init();
+        rig.Pump(300);
+        int64_t longest = 0;
+        for (int i = 0; i < 100; ++i) {
+            const std::vector<uint8_t> text = TextNumber(i);
+            const int64_t called = rig.Now();
+            rig.driver.BrlDisplay(text.data(), 2);
+            longest = std::max(longest, rig.Now() - called);
+            HostTurn(rig);
+            rig.threads.Sleep(5);
+        }
+        // Written at once only onto a free line, a frame holds the writer for its own bytes.
+        const int64_t frameMs = (2 + 2 * (rig.model.textCells + rig.model.statusCells) + 40) * kCharacterUs19200 / 1000 + 1;
+        EXPECT_LE(longest, frameMs);
         rig.driver.BrlTerminate();
     });
 }

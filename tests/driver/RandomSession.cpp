@@ -165,10 +165,10 @@ private:
 
     // While the host's window thread dispatches its messages every period: a frame that waits
     // goes out within two frame times of the line being free.
-    void CheckWaitingFrame(int64_t period)
+    void CheckWaitingFrame(int64_t pumpedSince, int64_t period)
     {
         if (!driver.FrameWaiting() || frameMs == 0) return;
-        const int64_t freeMs = (display.LineFreeUs() + 999) / 1000;
+        const int64_t freeMs = std::max((display.LineFreeUs() + 999) / 1000, pumpedSince);
         if (threads.Now() - freeMs > 2 * frameMs + period)
             Fail("a changed image still waits " + std::to_string(threads.Now() - freeMs) + " ms after the line became free");
     }
@@ -271,14 +271,15 @@ private:
     // What the host's window thread and its timer do for a while.
     void Pump(int64_t ms, int64_t period = kTimerMs)
     {
-        const int64_t until = threads.Now() + ms;
+        const int64_t since = threads.Now();
+        const int64_t until = since + ms;
         while (threads.Now() < until) {
             platform.DispatchWake();
             if (Polled())
                 driver.BrlTimer();
             else
                 platform.DispatchPortData();
-            CheckWaitingFrame(period);
+            CheckWaitingFrame(since, period);
             Check();
             threads.Sleep(period);
         }

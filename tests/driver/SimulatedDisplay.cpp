@@ -69,7 +69,11 @@ public:
 
     bool Write(const unsigned char* bytes, int length) override
     {
-        if (!Alive() || display.failWrites) return false;
+        if (!Alive() || display.failWrites) {
+            // What a port takes and loses still keeps the line busy for its time.
+            display.Timed(length);
+            return false;
+        }
         display.Written(*this, bytes, length);
         return true;
     }
@@ -184,17 +188,21 @@ void SimulatedDisplay::SetLine(uint32_t us, Transport kind, std::function<int64_
     holdMs = std::move(hold);
 }
 
+void SimulatedDisplay::Timed(int length)
+{
+    if (!clockMs) return;
+    const int64_t now = clockMs() * 1000;
+    writes.push_back({now, length, std::max<int64_t>(0, lineFreeUs - now)});
+    lineFreeUs = std::max(now, lineFreeUs) + static_cast<int64_t>(length) * characterUs;
+    // The writer goes on once what is left fits the buffers on the way.
+    const int64_t buffered = transport == Transport::Uart ? 0 : transport == Transport::UsbBridge ? 256 : 4096;
+    const int64_t holdUs = lineFreeUs - now - buffered * characterUs;
+    if (holdUs > 0 && holdMs) holdMs((holdUs + 999) / 1000);
+}
+
 void SimulatedDisplay::Written(Port&, const unsigned char* bytes, int length)
 {
-    if (clockMs) {
-        const int64_t now = clockMs() * 1000;
-        writes.push_back({now, length, std::max<int64_t>(0, lineFreeUs - now)});
-        lineFreeUs = std::max(now, lineFreeUs) + static_cast<int64_t>(length) * characterUs;
-        // The writer goes on once what is left fits the buffers on the way.
-        const int64_t buffered = transport == Transport::Uart ? 0 : transport == Transport::UsbBridge ? 256 : 4096;
-        const int64_t holdUs = lineFreeUs - now - buffered * characterUs;
-        if (holdUs > 0 && holdMs) holdMs((holdUs + 999) / 1000);
-    }
+    Timed(length);
     bytesReceived += static_cast<uint64_t>(length);
     std::vector<DecodedFrame> frames;
     for (int i = 0; i < length; ++i) decoder->Feed(bytes[i], 0, frames);

@@ -132,6 +132,8 @@ private:
     void Send(const std::vector<uint8_t>& bytes);
     int Take(unsigned char* buffer, int max);
     void Written(Port& port, const unsigned char* bytes, int length);
+    // A write's time on the line, and the writer held as the transport holds it.
+    void Timed(int length);
     void Closed(Port& port);
     void BeginEvent();
     void Holding(int index, bool held);
