@@ -14,9 +14,10 @@ public:
 
     bool Write(const unsigned char* bytes, int length) override
     {
+        // A write that failed put nothing on the line that is still on its way: a dead handle
+        // fails at once, and a write that timed out did so long after its bytes could leave.
         const bool written = port->Write(bytes, length);
-        // A failed write may still have put part of it on the line: count it all.
-        pacer.Written(pacer.platform.Ticks(), length, port->CharacterMicros());
+        if (written) pacer.Written(pacer.platform.Ticks(), length, port->CharacterMicros());
         return written;
     }
     int Read(unsigned char* buffer, int max) override { return port->Read(buffer, max); }

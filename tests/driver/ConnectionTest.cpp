@@ -52,6 +52,7 @@ TEST_F(ConnectionTest, UnpluggedWhileWritingTheSixthFailureClosesAndReplugBrings
     ShowCell(1);
     ASSERT_TRUE(display.WaitForCells(Cells({1})));
 
+    WaitForFreeLine();
     display.Unplug();
     for (int i = 2; i <= 6; ++i) EXPECT_EQ(ShowCell(i), "BrlDisplay 0") << "send " << i - 1;
     EXPECT_EQ(Count(ReadLog(), kReconnectLine), 0u) << "five failures are tolerated";

@@ -155,12 +155,16 @@ TEST_P(FailedWaitingFrames, CountWhenTheyFailAndTheSixthInARowClosesThePort)
         rig.Pump(300);
         rig.Show({0x01});
         rig.display.FailWrites(true);
-        // Four rounds: seven failures if the frames that waited count, three if they do not.
-        for (int i = 2; i <= 5 && rig.LogCount("TimeoutCount > MaxTimeoutCount") == 0; ++i) {
-            rig.Show({static_cast<uint8_t>(i)});
-            rig.Show({static_cast<uint8_t>(i + 0x20)});  // waits behind the first, then fails
-            rig.Pump(200);  // the line free again for the next round
-        }
+        rig.Show({0x02});  // waits behind the first, and fails when it goes out
+        EXPECT_TRUE(rig.driver.FrameWaiting());
+        rig.Pump(200);
+        EXPECT_FALSE(rig.driver.FrameWaiting());
+        // A failed write leaves the line free: these fail at once, and the fifth of them is
+        // the sixth failure in a row only if the frame that waited counted.
+        for (uint8_t i = 3; i <= 6; ++i) EXPECT_EQ(rig.driver.BrlDisplay(&i, 1), 0);
+        EXPECT_EQ(rig.LogCount("TimeoutCount > MaxTimeoutCount"), 0);
+        const uint8_t sixth = 7;
+        EXPECT_EQ(rig.driver.BrlDisplay(&sixth, 1), 0);
         EXPECT_EQ(rig.LogCount("TimeoutCount > MaxTimeoutCount"), 1) << "the sixth failure in a row closes the port";
         rig.display.FailWrites(false);
         rig.driver.BrlTerminate();

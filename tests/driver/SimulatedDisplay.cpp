@@ -69,11 +69,7 @@ public:
 
     bool Write(const unsigned char* bytes, int length) override
     {
-        if (!Alive() || display.failWrites) {
-            // What a port takes and loses still keeps the line busy for its time.
-            display.Timed(length);
-            return false;
-        }
+        if (!Alive() || display.failWrites) return false;
         display.Written(*this, bytes, length);
         return true;
     }
