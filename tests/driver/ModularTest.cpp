@@ -187,6 +187,7 @@ TEST_P(ModularRowTest, UnpluggedTheSixthFailedSendClosesAndReplugShowsTheImage)
     ShowCell(1);
     ASSERT_TRUE(display.WaitForCells(Shown(row, {1})));
 
+    WaitForFreeLine();
     display.Unplug();
     for (int i = 2; i <= 6; ++i) EXPECT_EQ(ShowCell(i), "BrlDisplay 0") << "send " << i - 1;
     EXPECT_EQ(Count(ReadLog(), "Schnittstelle schliessen"), 0u) << "five failures are tolerated";
