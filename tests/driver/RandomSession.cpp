@@ -147,10 +147,12 @@ private:
 
     // After every step of the host or the display: what must hold at any moment.
     // The line behind the port: instant, or 9600 to 115200 baud through one of the transports.
+    // A session on a line with a speed costs about twice the time of one on an instant line:
+    // one in three, so that the test command stays affordable.
     void ChooseLine()
     {
         static const int kBauds[] = {9600, 19200, 38400, 57600, 115200};
-        if (Chance(25)) {
+        if (!Chance(33)) {
             result.trace.push_back("line instant");
             return;
         }
