@@ -366,6 +366,7 @@ int DriverSession::Init(const char* portText, JFWKEYFUNC keyFunc)
 {
     if (LogMode) LogMessage("CPeltoBrailleDriver::Init PortInfo: %s", portText ? portText : "");
     platform.OpenWindow(*this);
+    wakeAsked = false;  // a wake-up asked of an earlier window went with it
     KeyFunc = keyFunc;
     StorePortText(portText);
     inSession = true;
