@@ -5,7 +5,7 @@
 #           under Wine, of the 64-bit build and of the 32-bit build as shipped (through the
 #           32-bit runner, whose emulation costs come on top; WINE32=0 leaves it out), and for
 #           a polling build (sru40drv) and the modular slo80drv key latency with BrlTimer every
-#           20 ms, BrlTimer cost and replug time; sru80drv with the host changing its text
+#           20 ms, BrlTimer cost and replug time; sru80drv and slo80drv with the host changing its text
 #           every 20 ms on a line as fast as the pseudo-terminal and at the port's speed
 #           (19200 baud): how far the display falls behind, how long BrlDisplay holds the host;
 #   protocol: throughput of the Sorn parser and of the module protocol (native).
@@ -56,8 +56,10 @@ if [ "$what" = all ] || [ "$what" = driver ]; then
     "$root/build/bench/bench/driver/bench_polling_driver" "${POLLED_PRESSES:-200}" "${TIMER_CALLS:-20000}" "${REPLUGS:-50}"
     echo "== slo80drv under Wine =="
     "$root/build/bench/bench/driver/bench_modular_latency" "${MODULAR_KEY_PRESSES:-200}" "${REPLUGS:-50}" "${TIMER_CALLS:-20000}"
-    echo "== sru80drv under Wine, the host's text changing every 20 ms =="
-    "$root/build/bench/bench/driver/bench_line_speed" "${LINE_TEXTS:-3000}" "${LINE_BAUD:-19200}"
+    for model in sru80drv slo80drv; do
+      echo "== $model under Wine, the host's text changing every 20 ms =="
+      "$root/build/bench/bench/driver/bench_line_speed" "${LINE_TEXTS:-3000}" "${LINE_BAUD:-19200}" "$model"
+    done
   )
   if [ "${WINE32:-1}" = 1 ]; then
     echo "== ska24drv under the 32-bit runner (Wine under qemu-i386), 32-bit build (dist/win32) =="

@@ -1,4 +1,4 @@
-// sru80drv under Wine with the host changing its text every 20 ms, once with the display taking
+// sru80drv or slo80drv under Wine with the host changing its text every 20 ms, once with the display taking
 // the bytes as fast as the pseudo-terminal passes them and once at the speed the driver set on
 // its port (19200 baud unless given), as a real serial line takes them:
 //   behind: from the moment the host's text changed until the display has the whole frame of
@@ -12,8 +12,10 @@
 // Needs the environment of a Wine test run (scripts/bench.sh sets it up).
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DisplaySimulator.h"
@@ -26,7 +28,6 @@ using namespace displaysim;
 
 namespace {
 
-constexpr const char* kModel = "sru80drv";
 constexpr int kTextCells = 80;
 constexpr int kPeriodMs = 20;
 
@@ -37,16 +38,40 @@ struct Call {
     int result; // of BrlDisplay: 0 is a failed send
 };
 
-bool Measure(const WineBenchRun& run, int lineSpeed, int baud, int texts)
+bool Acknowledged(DisplaySimulator& display)
 {
-    DisplayConfig config = DisplayConfig::ForModel(kModel, run.Com1());
+    for (int i = 0; i < 500; ++i) {
+        bool all = true;
+        for (const DisplayModule& m : display.Modules()) all = all && m.acknowledged;
+        if (all) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// The first two text cells of a frame: the text's number.
+bool TextOf(const DecodedFrame& frame, uint32_t& text)
+{
+    const bool cells = frame.kind == FrameKind::Cells ||
+                       (frame.kind == FrameKind::ModuleCells && (frame.moduleType == 0x4180 || frame.moduleType == 0x4181));
+    if (!cells || frame.payload.size() < 2) return false;
+    text = frame.payload[0] | frame.payload[1] << 8;
+    return true;
+}
+
+bool Measure(const WineBenchRun& run, const char* model, int lineSpeed, int baud, int texts)
+{
+    const bool modular = std::string(model).rfind("slo", 0) == 0;
+    DisplayConfig config = DisplayConfig::ForModel(model, run.Com1());
     config.lineSpeed = lineSpeed;
     DisplaySimulator display(config);
     HostStubProcess host;
-    if (!run.StartHost(host, {"--timer", "20", HostStubProcess::WinePath(HostStubProcess::DriverPath(kModel))}))
+    if (!run.StartHost(host, {"--timer", "20", HostStubProcess::WinePath(HostStubProcess::DriverPath(model))}))
         return false;
     if (!WineBenchRun::InitDriver(
-            host, "BrlInit 1104", [&] { return display.WaitForStartupCommands(); }, std::to_string(baud) + ",n,8,1"))
+            host, "BrlInit 1104",
+            [&] { return modular ? Acknowledged(display) : display.WaitForStartupCommands(); },
+            std::to_string(baud) + ",n,8,1"))
         return false;
 
     std::string command = "display-run " + std::to_string(kPeriodMs) + " " + std::to_string(texts);
@@ -92,9 +117,10 @@ bool Measure(const WineBenchRun& run, int lineSpeed, int baud, int texts)
     }
 
     std::map<uint32_t, int64_t> shownNs; // the first frame of each text
-    for (const DecodedFrame& frame : display.Frames())
-        if (frame.kind == FrameKind::Cells && frame.payload.size() >= 2)
-            shownNs.emplace(frame.payload[0] | frame.payload[1] << 8, frame.lastByteNs);
+    for (const DecodedFrame& frame : display.Frames()) {
+        uint32_t text = 0;
+        if (TextOf(frame, text)) shownNs.emplace(text, frame.lastByteNs);
+    }
     // All texts, and the last quarter: by then a line slower than the host has filled every
     // queue on its way, and what is left is how the driver and the line share the work.
     std::vector<int64_t> behind, held, lateBehind, lateHeld;
@@ -114,9 +140,9 @@ bool Measure(const WineBenchRun& run, int lineSpeed, int baud, int texts)
         if (call.text >= lateFrom) lateBehind.push_back(behind.back());
     }
     if (lineSpeed == 0)
-        std::printf("-- line as fast as the pseudo-terminal, port %d baud --\n", baud);
+        std::printf("-- %s, line as fast as the pseudo-terminal, port %d baud --\n", model, baud);
     else
-        std::printf("-- line at the port's speed, %d baud --\n", baud);
+        std::printf("-- %s, line at the port's speed, %d baud --\n", model, baud);
     std::printf("texts %d every %d ms, %zu shown by the host (%llu skipped while it was held), %zu calls failed, "
                 "%zu texts never reached the display; clocks tied within %.2f ms\n",
                 texts, kPeriodMs, calls.size(), skippedTexts, failed, lost, (answered - sent) / 2e6);
@@ -137,9 +163,10 @@ int main(int argc, char** argv)
 {
     int texts = argc > 1 ? std::atoi(argv[1]) : 3000;
     int baud = argc > 2 ? std::atoi(argv[2]) : 19200;
+    const char* model = argc > 3 ? argv[3] : "sru80drv";
     WineBenchRun run("line-speed-bench");
     if (!run.Ready()) return 2;
-    if (!Measure(run, 0, baud, texts)) return 1;
-    if (!Measure(run, DisplayConfig::kLineSpeedOfPort, baud, texts)) return 1;
+    if (!Measure(run, model, 0, baud, texts)) return 1;
+    if (!Measure(run, model, DisplayConfig::kLineSpeedOfPort, baud, texts)) return 1;
     return 0;
 }

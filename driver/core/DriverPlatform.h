@@ -58,6 +58,9 @@ public:
     // keyboard layout is the user's.
     virtual void OpenWindow(WindowEvents& events) = 0;
     virtual void CloseWindow() = 0;
+    // The window's OnWake, on the window's thread, once about ms have passed; from any thread.
+    // An earlier request not yet due is replaced.
+    virtual void WakeAfter(uint32_t ms) = 0;
 
     // The braille keyboard: the key-definition file beside the driver, the system's keyboard
     // (the layout of the user's thread), and the injection of keystrokes.

@@ -69,7 +69,7 @@ private:
 };
 
 DriverSession::DriverSession(DriverPlatform& platform, const ModelInfo& model)
-    : platform(platform), model(model), policy(GenerationPolicy::For(model)), keyboard(*this)
+    : platform(platform), line(platform), model(model), policy(GenerationPolicy::For(model)), keyboard(*this)
 {
 }
 
@@ -157,6 +157,8 @@ void DriverSession::EndCall()
         platform.Unlock();
         return;
     }
+    // Whichever call comes first once the line is free sends the frame that waited.
+    SendWaitingFrame();
     std::vector<Delivery> deliveries;
     deliveries.swap(pending);
     JFWKEYFUNC keyFunc = KeyFunc;
@@ -343,12 +345,40 @@ void DriverSession::OnPortFailed(uint64_t port)
     if (device && device->PortId() == port && !reconnecting) CountSend(false);
 }
 
+void DriverSession::OnWake()
+{
+    HostCall call(*this);
+    wakeAsked = false;  // the call's end sends the frame, or asks again
+}
+
+void DriverSession::SendWaitingFrame()
+{
+    if (!frameWaiting) return;
+    if (!device || reconnecting || !inSession) {
+        // Whatever opens the port next shows the image.
+        frameWaiting = false;
+        return;
+    }
+    const uint32_t now = platform.Ticks();
+    const uint32_t wait = line.MsUntilFree(now);
+    if (wait == 0) {
+        Refresh();
+        return;
+    }
+    // A wake-up long overdue went with a window that was replaced: ask again.
+    if (wakeAsked && static_cast<int32_t>(now - wakeDue) < static_cast<int32_t>(kWakeOverdueMs)) return;
+    wakeAsked = true;
+    wakeDue = now + wait;
+    platform.WakeAfter(wait);
+}
+
 // --- The driver object ---
 
 int DriverSession::Init(const char* portText, JFWKEYFUNC keyFunc)
 {
     if (LogMode) LogMessage("CPeltoBrailleDriver::Init PortInfo: %s", portText ? portText : "");
     platform.OpenWindow(*this);
+    wakeAsked = false;  // a wake-up asked of an earlier window went with it
     KeyFunc = keyFunc;
     StorePortText(portText);
     inSession = true;
@@ -379,9 +409,9 @@ PortOptions DriverSession::OpenOptions(bool quiet) const
 
 std::unique_ptr<CBrailleDevice> DriverSession::OpenDevice(const char* portText, bool quiet)
 {
-    std::unique_ptr<SerialPort> port = platform.OpenPort(portText, OpenOptions(quiet));
+    std::unique_ptr<SerialPort> port = line.OpenPort(portText, OpenOptions(quiet));
     if (!port) return nullptr;
-    return policy->CreateDevice(std::move(port), *this, platform);
+    return policy->CreateDevice(std::move(port), *this, line);
 }
 
 void DriverSession::InstallDevice(std::unique_ptr<CBrailleDevice> opened)
@@ -439,7 +469,9 @@ void DriverSession::CloseDevice(bool keepImage)
 {
     if (!device) return;
     if (policy->LogsModularLines() && LogMode) LogMessage("CPeltoBrailleDriver::CloseDevice running");
+    AtOnce blank(*this);
     CloseDeviceSteps(keepImage);
+    frameWaiting = false;
 }
 
 int DriverSession::Refresh()
@@ -447,6 +479,17 @@ int DriverSession::Refresh()
     if (!device) return 1;
     // While reconnecting, frames go nowhere and count as sent.
     if (reconnecting) return 1;
+    // One frame on the line at a time: a frame handed over behind another would wait in a
+    // buffer on the way, and a line slower than the host's changes would fall ever further
+    // behind. The newest image goes out once the line is free; the host is told it is sent.
+    if (!sendAtOnce) {
+        frameWaiting = true;
+        if (line.MsUntilFree(platform.Ticks()) > 0) {
+            if (callDepth == 0) SendWaitingFrame();  // no call's end will see to it
+            return 1;
+        }
+    }
+    frameWaiting = false;
     int written = device->SendBuffer(cellImage, TextCellCount, StatusCellCount);
     CountSend(written != 0);
     return written;
@@ -467,7 +510,11 @@ int DriverSession::Sleep(int goToSleep)
         if (LogMode && (modularLines || device))
             LogMessage(modularLines ? "CPeltoBrailleDriver::Sleep GotoSleep" : "CBrailleDriver::Sleep GotoSleep");
         if (!device) return 1;  // the host's image stays for the wake-up
-        Clear();                // the blank image goes out while the port is open
+        {
+            AtOnce blank(*this);
+            Clear();  // the blank image goes out while the port is open
+        }
+        frameWaiting = false;
         // A device that keeps itself closes only its port.
         if (device && !device->PortDown(PowerCause::Sleep)) DestroyDevice();
         return 1;
@@ -616,7 +663,7 @@ void DriverSession::RunWatchdog()
             // Opened without the lock: a port that is slow to answer must not stall the host.
             // An open that BrlTerminate did not wait for is dropped here: closed, never the
             // device.
-            std::unique_ptr<SerialPort> opened = platform.OpenPort(port, OpenOptions(!logged));
+            std::unique_ptr<SerialPort> opened = line.OpenPort(port, OpenOptions(!logged));
             const uint32_t now = platform.Ticks();
             if (!opened) {
                 if (logged) {
@@ -632,7 +679,7 @@ void DriverSession::RunWatchdog()
             } else {
                 WorkerCall call(*this);
                 if (call && !device && !sleeping && MayOpen()) {
-                    InstallDevice(policy->CreateDevice(std::move(opened), *this, platform));
+                    InstallDevice(policy->CreateDevice(std::move(opened), *this, line));
                     if (LogMode)
                         LogMessage("T:%u Schnittstelle wieder ge\xF6" "ffnet Zeit: %u\n", static_cast<unsigned>(now),
                                    static_cast<unsigned>(now - started));

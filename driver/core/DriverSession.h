@@ -15,6 +15,7 @@
 #include "CBrailleDriver.h"
 #include "DriverPlatform.h"
 #include "GenerationPolicy.h"
+#include "LinePacer.h"
 #include "LogDefinitionReport.h"
 #include "ModelTable.h"
 #include "WindowEvents.h"
@@ -26,6 +27,8 @@ public:
     static constexpr uint32_t kResumeDelayMs = 200;
     // A port that cannot be reopened is logged at the first failure, then at most this often.
     static constexpr uint32_t kOpenFailureReportMs = 60000;
+    // A wake-up for a waiting frame that has not come this long after it was due is asked again.
+    static constexpr uint32_t kWakeOverdueMs = 200;
 
     DriverSession(DriverPlatform& platform, const ModelInfo& model);
     ~DriverSession() override;
@@ -46,6 +49,8 @@ public:
     long OnPowerBroadcast(unsigned event) override;
     void OnPortData(uint64_t port, const unsigned char* bytes, unsigned count) override;
     void OnPortFailed(uint64_t port) override;
+    // The line has become free for a frame that waited.
+    void OnWake() override;
 
     // The watchdog, on the platform's worker thread: reopens a lost port once a second until
     // it is open again or the worker is stopped.
@@ -58,6 +63,8 @@ public:
     const GenerationPolicy& Policy() const { return *policy; }
     bool IsReconnecting() const { return reconnecting != 0; }
     bool IsSleeping() const { return sleeping != 0; }
+    // A changed image waits for the line to be free.
+    bool FrameWaiting() const { return frameWaiting; }
 
     // The slots of the driver object.
     int Init(const char* portText, JFWKEYFUNC keyFunc) override;
@@ -121,8 +128,24 @@ private:
     // After a kept device has reopened its port: keys start afresh, and a port that did not
     // open goes to the watchdog.
     void AfterReopen();
+    // A frame that waited goes out once the line is free; until then a wake-up is asked for.
+    void SendWaitingFrame();
+
+    // Frames that must go out now and in order (the blanking frame before a close), whatever
+    // is still on the line.
+    class AtOnce {
+    public:
+        explicit AtOnce(DriverSession& session) : session(session) { ++session.sendAtOnce; }
+        ~AtOnce() { --session.sendAtOnce; }
+        AtOnce(const AtOnce&) = delete;
+        AtOnce& operator=(const AtOnce&) = delete;
+
+    private:
+        DriverSession& session;
+    };
 
     DriverPlatform& platform;
+    LinePacer line;  // every port is opened through it
     const ModelInfo& model;
     std::unique_ptr<GenerationPolicy> policy;
     QueuedKeyboard keyboard;
@@ -137,4 +160,9 @@ private:
     std::vector<Delivery> pending;                       // of the host call in progress
     std::deque<std::vector<KeyRecord>> keyBatches;       // made and not yet injected
     std::atomic<bool> injecting{false};
+    // The image changed while the line was busy: the newest image goes out once it is free.
+    bool frameWaiting = false;
+    bool wakeAsked = false;
+    uint32_t wakeDue = 0;
+    int sendAtOnce = 0;
 };

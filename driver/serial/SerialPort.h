@@ -32,6 +32,16 @@ public:
     // failed or the port was found dead (where reads cannot tell, the handle is asked now and
     // then). A reader-thread port's input and failures go to the window; it reads nothing here.
     virtual int Read(unsigned char* buffer, int max) = 0;
+    // Microseconds one character takes on the line at the port's speed and framing (start
+    // bit, data bits, parity, stop bits); 0 when the port does not know.
+    virtual uint32_t CharacterMicros() const { return 0; }
+
+protected:
+    // A port that passes every call on to another is that opening.
+    struct SameOpeningAs {
+        const SerialPort& port;
+    };
+    explicit SerialPort(SameOpeningAs other) : id(other.port.id) {}
 
 private:
     static uint64_t NextId()

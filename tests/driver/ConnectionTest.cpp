@@ -52,6 +52,7 @@ TEST_F(ConnectionTest, UnpluggedWhileWritingTheSixthFailureClosesAndReplugBrings
     ShowCell(1);
     ASSERT_TRUE(display.WaitForCells(Cells({1})));
 
+    WaitForFreeLine();
     display.Unplug();
     // Failed sends count, and so does the reader thread finding the port dead (the native
     // session tests count failed sends alone): the sixth failure closes the port at the latest.

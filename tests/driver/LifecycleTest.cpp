@@ -21,6 +21,7 @@ TEST_F(LifecycleTest, TerminateWhileSendsFailLeavesNoWatchdogBehind)
     Init();
     ShowCell(1);
     ASSERT_TRUE(display.WaitForCells(Cells({1})));
+    WaitForFreeLine();
     display.Unplug();
     for (int i = 2; i <= 6; ++i) EXPECT_EQ(ShowCell(i), "BrlDisplay 0");
     EXPECT_EQ(BrlTerminate(), "BrlTerminate 0");

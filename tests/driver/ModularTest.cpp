@@ -187,6 +187,7 @@ TEST_P(ModularRowTest, UnpluggedTheSixthFailedSendClosesAndReplugShowsTheImage)
     ShowCell(1);
     ASSERT_TRUE(display.WaitForCells(Shown(row, {1})));
 
+    WaitForFreeLine();
     display.Unplug();
     // Failed sends count, and so do the timer's reads of the dead port (the handle is asked
     // while the line is silent): the sixth failure closes the port at the latest.

@@ -73,6 +73,7 @@ public:
         LogMode = 1;
         DriverLogCapture::Messages().clear();
         running = this;
+        ChooseLine();
         window = threads.Spawn("A", [this] { WindowThread(); });
         other = threads.Spawn("B", [this] { OtherThread(); });
         user = threads.Spawn("D", [this] { DisplayThread(); });
@@ -145,6 +146,35 @@ private:
     }
 
     // After every step of the host or the display: what must hold at any moment.
+    // The line behind the port: instant, or 9600 to 115200 baud through one of the transports.
+    // A session on a line with a speed costs about twice the time of one on an instant line:
+    // one in three, so that the test command stays affordable.
+    void ChooseLine()
+    {
+        static const int kBauds[] = {9600, 19200, 38400, 57600, 115200};
+        if (!Chance(33)) {
+            result.trace.push_back("line instant");
+            return;
+        }
+        const int baud = kBauds[Random(5)];
+        const auto transport = static_cast<SimulatedDisplay::Transport>(Random(3));
+        result.trace.push_back("line " + std::to_string(baud) + " baud, " + SimulatedDisplay::Name(transport));
+        display.SetLine(static_cast<uint32_t>(10000000 / baud), transport, [this] { return threads.Now(); },
+                        [this](int64_t ms) { threads.Sleep(ms); });
+        // The longest refresh: a Sorn frame with every cell doubled, or a module's blocks.
+        frameMs = ((2 * (model.textCells + model.statusCells) + 40) * static_cast<int64_t>(display.CharacterUs()) + 999) / 1000;
+    }
+
+    // While the host's window thread dispatches its messages every period: a frame that waits
+    // goes out within two frame times of the line being free.
+    void CheckWaitingFrame(int64_t pumpedSince, int64_t period)
+    {
+        if (!driver.FrameWaiting() || frameMs == 0) return;
+        const int64_t freeMs = std::max((display.LineFreeUs() + 999) / 1000, pumpedSince);
+        if (threads.Now() - freeMs > 2 * frameMs + period)
+            Fail("a changed image still waits " + std::to_string(threads.Now() - freeMs) + " ms after the line became free");
+    }
+
     void Check()
     {
         if (asleep && display.FramesWithContent() > framesWhenAsleep) Fail("the display shows cells while the host has it asleep");
@@ -167,7 +197,13 @@ private:
         Note("BrlDisplay " + Hex(cells));
         text = cells;
         text.resize(static_cast<std::size_t>(model.textCells), 0);
+        const int64_t called = threads.Now();
         driver.BrlDisplay(cells.data(), static_cast<int32_t>(cells.size()));
+        // Only a resume's pause holds the lock for long; the wire holds nobody beyond the one
+        // frame a UART takes before it completes the write.
+        const int64_t bound = DriverSession::kResumeDelayMs + frameMs + 1;
+        if (threads.Now() - called > bound)
+            Fail("BrlDisplay held the host " + std::to_string(threads.Now() - called) + " ms");
         Check();
     }
 
@@ -237,12 +273,15 @@ private:
     // What the host's window thread and its timer do for a while.
     void Pump(int64_t ms, int64_t period = kTimerMs)
     {
-        const int64_t until = threads.Now() + ms;
+        const int64_t since = threads.Now();
+        const int64_t until = since + ms;
         while (threads.Now() < until) {
+            platform.DispatchWake();
             if (Polled())
                 driver.BrlTimer();
             else
                 platform.DispatchPortData();
+            CheckWaitingFrame(since, period);
             Check();
             threads.Sleep(period);
         }
@@ -597,6 +636,7 @@ private:
     bool asleep = false;
     bool suspended = false;
     uint64_t framesWhenAsleep = 0;
+    int64_t frameMs = 0;  // the longest refresh on the line
     std::vector<uint8_t> text, status;
     // The display's keys held by the user.
     std::vector<SimulatedDisplay::Key> held;

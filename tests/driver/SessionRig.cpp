@@ -58,6 +58,7 @@ bool SessionRig::PumpUntil(const std::function<bool()>& done, int64_t ms)
 {
     const int64_t until = threads.Now() + ms;
     for (;;) {
+        platform.DispatchWake();
         if (model.generation == Generation::ReaderThread)
             platform.DispatchPortData();
         else

@@ -75,6 +75,7 @@ public:
         ByteLog::Record(ByteLog::Direction::Sent, bytes, static_cast<std::size_t>(length));
         return true;
     }
+    uint32_t CharacterMicros() const override { return display.characterUs; }
     int Read(unsigned char* buffer, int max) override
     {
         if (mode != PortMode::Polling) return 0;
@@ -132,6 +133,7 @@ std::unique_ptr<SerialPort> SimulatedDisplay::Open(const char* portText, const P
     if (openPort && openPort->Alive()) return nullptr;  // the port is taken
     auto port = std::make_unique<Port>(*this, connection, options.mode);
     openPort = port.get();
+    lineFreeUs = 0;  // what an earlier port left on the line is gone with it
     input.clear();
     return port;
 }
@@ -171,8 +173,43 @@ SimulatedDisplay::BackgroundInput SimulatedDisplay::TakeBackgroundInput()
     return in;
 }
 
+const char* SimulatedDisplay::Name(Transport transport)
+{
+    switch (transport) {
+    case Transport::Uart:
+        return "UART";
+    case Transport::UsbBridge:
+        return "USB bridge";
+    case Transport::Bluetooth:
+        return "Bluetooth";
+    }
+    return "";
+}
+
+void SimulatedDisplay::SetLine(uint32_t us, Transport kind, std::function<int64_t()> clock,
+                               std::function<void(int64_t)> hold)
+{
+    characterUs = us;
+    transport = kind;
+    clockMs = std::move(clock);
+    holdMs = std::move(hold);
+}
+
+void SimulatedDisplay::Timed(int length)
+{
+    if (!clockMs) return;
+    const int64_t now = clockMs() * 1000;
+    writes.push_back({now, length, std::max<int64_t>(0, lineFreeUs - now)});
+    lineFreeUs = std::max(now, lineFreeUs) + static_cast<int64_t>(length) * characterUs;
+    // The writer goes on once what is left fits the buffers on the way.
+    const int64_t buffered = transport == Transport::Uart ? 0 : transport == Transport::UsbBridge ? 256 : 4096;
+    const int64_t holdUs = lineFreeUs - now - buffered * characterUs;
+    if (holdUs > 0 && holdMs) holdMs((holdUs + 999) / 1000);
+}
+
 void SimulatedDisplay::Written(Port&, const unsigned char* bytes, int length)
 {
+    Timed(length);
     bytesReceived += static_cast<uint64_t>(length);
     std::vector<DecodedFrame> frames;
     for (int i = 0; i < length; ++i) decoder->Feed(bytes[i], 0, frames);

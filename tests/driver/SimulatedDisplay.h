@@ -10,6 +10,7 @@
 // a port cannot be opened twice.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +42,27 @@ public:
     // Modular: the display does not answer queries meanwhile (not switched on yet).
     void IgnoreQueries(bool ignore) { ignoreQueries = ignore; }
     uint64_t Queries() const { return queries; }
+
+    // --- The line ---
+    // What is behind the port: how much of a write it takes before the writer goes on. A UART
+    // completes a write when its bytes have left; a USB bridge buffers a few hundred bytes, a
+    // Bluetooth link kilobytes. (Unplugging fails the handle on all of them here.)
+    enum class Transport { Uart, UsbBridge, Bluetooth };
+    static const char* Name(Transport transport);
+    // Each character takes characterUs on the line (0: no time, and writes hold nobody);
+    // clockMs reads the virtual time and holdMs holds the writer for a while.
+    void SetLine(uint32_t characterUs, Transport transport, std::function<int64_t()> clockMs,
+                 std::function<void(int64_t)> holdMs);
+    uint32_t CharacterUs() const { return characterUs; }
+    // When the last byte written so far has left (virtual time in us).
+    int64_t LineFreeUs() const { return lineFreeUs; }
+    struct LineWrite {
+        int64_t atUs;     // handed to the port
+        int length;
+        int64_t queuedUs; // what was still on the line before it
+    };
+    // Every write of the driver on this line, in order.
+    const std::vector<LineWrite>& Writes() const { return writes; }
 
     // --- The driver's side ---
     std::unique_ptr<SerialPort> Open(const char* portText, const PortOptions& options);
@@ -116,6 +138,8 @@ private:
     void Send(const std::vector<uint8_t>& bytes);
     int Take(unsigned char* buffer, int max);
     void Written(Port& port, const unsigned char* bytes, int length);
+    // A write's time on the line, and the writer held as the transport holds it.
+    void Timed(int length);
     void Closed(Port& port);
     void BeginEvent();
     void Holding(int index, bool held);
@@ -124,6 +148,12 @@ private:
     ModuleKeys& ModuleOf(uint16_t type);
 
     const ModelInfo& model;
+    uint32_t characterUs = 0;
+    Transport transport = Transport::Uart;
+    std::function<int64_t()> clockMs;
+    std::function<void(int64_t)> holdMs;
+    int64_t lineFreeUs = 0;
+    std::vector<LineWrite> writes;
     bool plugged = true;
     bool failWrites = false;
     bool ignoreQueries = false;

@@ -185,3 +185,17 @@ void SimulatedPlatform::DispatchPortData()
         DispatchPosted();
     }
 }
+
+void SimulatedPlatform::WakeAfter(uint32_t ms)
+{
+    if (!window) return;
+    wakeAsked = true;
+    wakeAt = threads.Now() + ms;
+}
+
+void SimulatedPlatform::DispatchWake()
+{
+    if (!wakeAsked || !window || threads.Now() < wakeAt) return;
+    wakeAsked = false;
+    window->OnWake();
+}

@@ -35,7 +35,12 @@ public:
     static constexpr int64_t kWorkerStopWaitMs = 1000;
 
     void OpenWindow(WindowEvents& events) override;
-    void CloseWindow() override { window = nullptr; }
+    void CloseWindow() override
+    {
+        window = nullptr;
+        wakeAsked = false;  // a window's timers go with it
+    }
+    void WakeAfter(uint32_t ms) override;
 
     std::unique_ptr<SerialPort> OpenPort(const char* portText, const PortOptions& options) override;
 
@@ -56,6 +61,9 @@ public:
     void DispatchPosted();
     // Both: the reader thread reads, the window hands it on.
     void DispatchPortData();
+    // The window's thread hands on a wake-up that is due (a WM_TIMER message).
+    void DispatchWake();
+    bool WakeAsked() const { return wakeAsked; }
     WindowEvents* Window() const { return window; }
 
     // What a test looks at.
@@ -98,6 +106,8 @@ private:
     uint64_t releases = 0;
     std::deque<Posted> posted;
     WindowEvents* window = nullptr;
+    bool wakeAsked = false;
+    int64_t wakeAt = 0;
     std::set<uint16_t> keysDown;
     std::vector<std::vector<KeyRecord>> injected;
     int injectedUnderLock = 0;

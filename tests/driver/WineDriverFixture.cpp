@@ -104,8 +104,15 @@ std::string WineDriverTest::ShowCell(int value)
     return Command(command, "BrlDisplay");
 }
 
+void WineDriverTest::WaitForFreeLine()
+{
+    // The longest frame, 170 bytes, takes 177 ms at 9600 baud.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
 void WineDriverTest::LosePort(displaysim::DisplaySimulator& display, int first)
 {
+    WaitForFreeLine();
     display.Unplug();
     for (int i = first; i < first + 6; ++i) ShowCell(i);
 }

@@ -44,6 +44,9 @@ protected:
     // Unplugs the display and shows the cells first .. first + 5: six failed sends in a row,
     // so the driver closes the port and its watchdog starts.
     void LosePort(displaysim::DisplaySimulator& display, int first);
+    // Until the last frame has left at the port's speed: a frame handed over before then waits
+    // for the line (and BrlDisplay answers 1) instead of failing at once.
+    static void WaitForFreeLine();
     // The next key callback line, also one that came while waiting for another answer.
     std::string NextKey(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     // Key callbacks that came so far (waits a little for stragglers first).

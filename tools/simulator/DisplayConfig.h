@@ -22,7 +22,8 @@ struct DisplayConfig {
     // set on its port, any other value at that many bits per second with the port's framing
     // (its stop bits: a pseudo-terminal keeps no parity and always has 8 data bits).
     // A byte is recorded when its last bit would have arrived; the driver's writes wait in the
-    // line meanwhile, as they wait in a real port's queue.
+    // line meanwhile, as they wait in a real port's queue. The display's own bytes reach the
+    // driver at the same speed (each write once its last byte would have arrived).
     static constexpr int kLineSpeedOfPort = -1;
     int lineSpeed = 0;
 

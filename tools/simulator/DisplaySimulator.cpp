@@ -8,11 +8,13 @@
 #include "SornOutputDecoder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace displaysim {
@@ -468,6 +470,15 @@ bool DisplaySimulator::WriteLocked(const std::vector<uint8_t>& bytes)
 {
     if (!pty) return false;
     const int fd = pty->MasterFd();
+    if (config.lineSpeed != 0) {
+        // The display's bytes take their time on the line too: they reach the driver's port
+        // once their last character has arrived, one write after the other.
+        const int64_t characterNs = CharacterNsOfLine(fd, config.lineSpeed);
+        const int64_t endNs = std::max(MonotonicNs(), sendFreeNs) + characterNs * static_cast<int64_t>(bytes.size());
+        for (int64_t left = endNs - MonotonicNs(); left > 0; left = endNs - MonotonicNs())
+            std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+        sendFreeNs = endNs;
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);

@@ -174,6 +174,7 @@ private:
     // The line as senders see it, and the keys held. Never held while the reader is joined, so
     // that an observer can send.
     mutable std::mutex lineMutex;
+    int64_t sendFreeNs = 0;  // when the display's own last byte has reached the driver (lineMutex)
     std::unique_ptr<PseudoTerminal> pty;
     DisplayKeyState keys;
     std::unique_ptr<ModularDisplay> modular;  // only for the module protocol

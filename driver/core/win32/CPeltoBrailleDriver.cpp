@@ -54,6 +54,8 @@ void CPeltoBrailleDriver::OpenWindow(WindowEvents& events)
 
 void CPeltoBrailleDriver::CloseWindow() { CDriverWindow::Destroy(); }
 
+void CPeltoBrailleDriver::WakeAfter(uint32_t ms) { CDriverWindow::WakeAfter(ms); }
+
 std::unique_ptr<SerialPort> CPeltoBrailleDriver::OpenPort(const char* portText, const PortOptions& options)
 {
     auto port = std::make_unique<CBrailleSerialDevice>(options);

@@ -38,6 +38,7 @@ public:
 
     void OpenWindow(WindowEvents& events) override;
     void CloseWindow() override;
+    void WakeAfter(uint32_t ms) override;
 
     std::unique_ptr<SerialPort> OpenPort(const char* portText, const PortOptions& options) override;
 

@@ -6,6 +6,17 @@
 #include "SystemMessage.h"
 
 namespace {
+// One character on the wire: a start bit, the data bits, a parity bit if any, the stop bits.
+uint32_t CharacterMicrosOf(const DCB& dcb)
+{
+    if (dcb.BaudRate == 0) return 0;
+    const uint32_t data = dcb.ByteSize >= 5 && dcb.ByteSize <= 8 ? dcb.ByteSize : 8;
+    const uint32_t parity = dcb.Parity == NOPARITY ? 0 : 1;
+    const uint32_t stopTenths = dcb.StopBits == ONESTOPBIT ? 10 : dcb.StopBits == ONE5STOPBITS ? 15 : 20;
+    const uint64_t bitTenths = 10 * (1 + data + parity) + stopTenths;
+    return static_cast<uint32_t>((bitTenths * 100000 + dcb.BaudRate - 1) / dcb.BaudRate);
+}
+
 constexpr DWORD kInputQueue = 1024;
 constexpr DWORD kOutputQueue = 512;
 const COMMTIMEOUTS kReaderTimeouts = {
@@ -68,6 +79,7 @@ bool CBrailleSerialDevice::Init(const char* portText, HWND window)
 
     probedAt = GetTickCount();
     SetCommState(portHandle, &dcb);
+    characterUs = CharacterMicrosOf(dcb);
     if (!Polled()) SetupComm(portHandle, kInputQueue, kOutputQueue);
     COMMTIMEOUTS timeouts = Polled() ? kPolledTimeouts : kReaderTimeouts;
     if (!SetCommTimeouts(portHandle, &timeouts)) {

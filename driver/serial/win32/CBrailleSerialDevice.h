@@ -18,6 +18,7 @@ public:
     bool Init(const char* portText, HWND window);
     bool Write(const unsigned char* bytes, int length) override;
     int Read(unsigned char* buffer, int max) override;
+    uint32_t CharacterMicros() const override { return characterUs; }
 
     void Close();
     bool IsOpen() const { return portHandle != nullptr; }
@@ -34,4 +35,5 @@ private:
     OVERLAPPED writeOverlapped = {};
     DWORD probedAt = 0;  // polled: when the handle was last asked whether the port is there
     bool probeFailed = false;
+    uint32_t characterUs = 0;
 };

@@ -7,6 +7,10 @@ HWND CDriverWindow::window = nullptr;
 WindowEvents* CDriverWindow::events = nullptr;
 
 namespace {
+// A wake-up asked for from a thread that does not own the window: the window sets its timer.
+constexpr UINT WM_WAKEAFTER = WM_APP + 11;
+constexpr UINT_PTR kWakeTimer = 1;
+
 // Input buffers still queued for a window that goes away belong to nobody else.
 void DestroyWithQueuedInput(HWND hwnd)
 {
@@ -57,12 +61,30 @@ void CDriverWindow::Destroy()
     UnregisterClassA(kClassName, GetModuleHandleA(nullptr));
 }
 
+void CDriverWindow::WakeAfter(unsigned ms)
+{
+    if (!window) return;
+    // A timer belongs to the thread of its window.
+    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
+        SetTimer(window, kWakeTimer, ms, nullptr);
+    else
+        PostMessageA(window, WM_WAKEAFTER, ms, 0);
+}
+
 LRESULT CALLBACK CDriverWindow::DriverWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_POWERBROADCAST:
         if (events) return events->OnPowerBroadcast(static_cast<unsigned>(wParam));
         break;
+    case WM_WAKEAFTER:
+        SetTimer(hwnd, kWakeTimer, static_cast<UINT>(wParam), nullptr);
+        return 0;
+    case WM_TIMER:
+        if (wParam != kWakeTimer) break;
+        KillTimer(hwnd, kWakeTimer);
+        if (events) events->OnWake();
+        return 0;
     case WM_PORTDATA: {
         // Only a buffer a reader thread posted and nobody took yet: any process can post this
         // message, with a pointer of its own.

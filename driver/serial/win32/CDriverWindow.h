@@ -1,6 +1,6 @@
 #pragma once
 // The driver's hidden window on the host's thread: it receives the reader thread's input
-// buffers and the system's power notifications, and hands them to the events it was made for.
+// buffers, the system's power notifications and the driver's wake-ups (a window timer), and hands them to the events it was made for.
 
 #include <windows.h>
 
@@ -15,6 +15,8 @@ public:
     // Destroys the window; input buffers still queued for it are released.
     static void Destroy();
     static HWND Handle() { return window; }
+    // WindowEvents::OnWake on the window's thread after about ms; from any thread.
+    static void WakeAfter(unsigned ms);
 
     static LRESULT CALLBACK DriverWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
