@@ -98,7 +98,7 @@ std::string MergeNatively(const std::string& source, const std::string& dest, do
     NoProfile profile;
     NullOutput output;
     Reporter report(output);
-    MergeContext context{files, profile, report, std::string(), 1, {}};
+    MergeContext context{files, profile, report, std::string(), 1, {}, {}};
     const auto start = std::chrono::steady_clock::now();
     ClassTable src, dst;
     TextFile file;

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MemoryProfileStore profile;
     CapturingOutput output;
     Reporter report(output);
-    MergeContext context{files, profile, report, "Z:\\p\\", 1, {}};
+    MergeContext context{files, profile, report, "Z:\\p\\", 1, {}, {}};
     ClassTableMerge(context).MergeTables(source, destination, "Z:\\p\\d.ini", 500);
 
     // Blanks before a text that followed commas are lost once; after that the file is stable.

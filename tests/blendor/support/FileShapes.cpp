@@ -15,8 +15,7 @@ const char* const kKeys[] = {"Proxy",
                              "k",
                              "Zeile",
                              "Name",
-                             "Gr\xF6\xDF"
-                             "e"};
+                             "Gr\xF6\xDF\x65"}; // the e as \x65: after \xDF a plain e would lengthen the escape
 const char* const kValues[] = {"1",
                                "0",
                                "wert mit Leerzeichen",
