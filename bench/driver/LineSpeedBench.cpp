@@ -38,17 +38,6 @@ struct Call {
     int result; // of BrlDisplay: 0 is a failed send
 };
 
-bool Acknowledged(DisplaySimulator& display)
-{
-    for (int i = 0; i < 500; ++i) {
-        bool all = true;
-        for (const DisplayModule& m : display.Modules()) all = all && m.acknowledged;
-        if (all) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 // The first two text cells of a frame: the text's number.
 bool TextOf(const DecodedFrame& frame, uint32_t& text)
 {
@@ -70,7 +59,7 @@ bool Measure(const WineBenchRun& run, const char* model, int lineSpeed, int baud
         return false;
     if (!WineBenchRun::InitDriver(
             host, "BrlInit 1104",
-            [&] { return modular ? Acknowledged(display) : display.WaitForStartupCommands(); },
+            [&] { return modular ? display.WaitForModulesAcknowledged(std::chrono::seconds(5)) : display.WaitForStartupCommands(); },
             std::to_string(baud) + ",n,8,1"))
         return false;
 

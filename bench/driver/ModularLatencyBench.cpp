@@ -38,17 +38,6 @@ std::vector<uint8_t> Image(int i)
     return cells;
 }
 
-bool Acknowledged(DisplaySimulator& display)
-{
-    for (int i = 0; i < 500; ++i) {
-        bool all = true;
-        for (const DisplayModule& m : display.Modules()) all = all && m.acknowledged;
-        if (all) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 }
 
 int main(int argc, char** argv)
@@ -65,7 +54,7 @@ int main(int argc, char** argv)
     if (!run.StartHost(host, {"--timer", std::to_string(kTimerMs),
                               HostStubProcess::WinePath(HostStubProcess::DriverPath("slo80drv"))}))
         return 1;
-    if (!run.InitDriver(host, "BrlInit 1104", [&] { return Acknowledged(display); })) return 1;
+    if (!run.InitDriver(host, "BrlInit 1104", [&] { return display.WaitForModulesAcknowledged(std::chrono::seconds(5)); })) return 1;
     std::printf("slo80drv, BrlTimer every %d ms\n", kTimerMs);
 
     std::vector<int64_t> keyNs;

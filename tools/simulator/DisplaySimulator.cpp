@@ -456,6 +456,18 @@ bool DisplaySimulator::WaitForStartupCommands(std::chrono::milliseconds timeout)
         timeout);
 }
 
+bool DisplaySimulator::WaitForModulesAcknowledged(std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        bool all = true;
+        for (const DisplayModule& m : Modules()) all = all && (!m.present || m.acknowledged);
+        if (all) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 bool DisplaySimulator::WaitForCells(const std::vector<uint8_t>& cells, std::chrono::milliseconds timeout)
 {
     return WaitUntil([&](const DisplayState& s) { return s.cells == cells; }, timeout);

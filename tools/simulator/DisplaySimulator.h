@@ -97,6 +97,9 @@ public:
     bool WaitForStartupCommands(std::chrono::milliseconds timeout = kDefaultWait);
     bool WaitForCells(const std::vector<uint8_t>& cells, std::chrono::milliseconds timeout = kDefaultWait);
     bool WaitForReceivedBytes(std::size_t count, std::chrono::milliseconds timeout = kDefaultWait);
+    // A modular display: every module plugged in acknowledged by the driver (asked every 10 ms,
+    // since the modules keep their own state).
+    bool WaitForModulesAcknowledged(std::chrono::milliseconds timeout = kDefaultWait);
 
     // Called on the reader thread for every decoded frame, in order, before waiters wake. It may
     // send (to answer the driver) but must not wait, Plug, Unplug or SetFrameObserver; setting a
