@@ -249,6 +249,7 @@ int DriverSession::QueuedKeyboard::SendKeys(const std::vector<KeyRecord>& record
 long DriverSession::OnPowerBroadcast(unsigned event)
 {
     HostCall call(*this);
+    const unsigned thisEvent = ++powerEvents;
     const bool modularLines = policy->LogsModularLines() && LogMode;
     auto line = [modularLines](const char* text) {
         if (modularLines) LogMessage("%s", text);
@@ -273,7 +274,10 @@ long DriverSession::OnPowerBroadcast(unsigned event)
         line("PWR: PBT_APMRESUMESUSPEND");
         if (powerState != 0) {
             line("PWR: PBT_APMRESUMESUSPEND -> Wakeup");
-            platform.Pause(kResumeDelayMs);
+            // The display needs a moment after the PC wakes; the host's calls go on meanwhile.
+            PauseOutsideLock(kResumeDelayMs);
+            // A later power event has taken over.
+            if (powerEvents != thisEvent) return 0;
             PowerUp(nullptr);
         }
         powerState = 0;
@@ -287,6 +291,20 @@ long DriverSession::OnPowerBroadcast(unsigned event)
     default:
         return 0;
     }
+}
+
+void DriverSession::PauseOutsideLock(uint32_t ms)
+{
+    // A nested call cannot give up a lock its outer call holds.
+    if (callDepth != 1) {
+        platform.Pause(ms);
+        return;
+    }
+    --callDepth;
+    platform.Unlock();
+    platform.Pause(ms);
+    platform.Lock();
+    ++callDepth;
 }
 
 void DriverSession::PowerDown(const char* line)

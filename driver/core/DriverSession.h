@@ -123,6 +123,7 @@ private:
     // Injects the queued keystroke batches in order, unless another thread is at it already
     // (it takes these too). worker: the lock is taken as the worker takes it.
     void InjectQueuedKeys(bool worker);
+    void PauseOutsideLock(uint32_t ms);
     void PowerDown(const char* line);
     void PowerUp(const char* line);
     // After a kept device has reopened its port: keys start afresh, and a port that did not
@@ -157,6 +158,7 @@ private:
     int terminating = 0;     // BrlTerminate calls in progress
     bool inSession = false;  // from BrlInit to BrlTerminate
     int callDepth = 0;
+    unsigned powerEvents = 0;  // under the lock; tells a resume that paused whether it still holds
     std::vector<Delivery> pending;                       // of the host call in progress
     std::deque<std::vector<KeyRecord>> keyBatches;       // made and not yet injected
     std::atomic<bool> injecting{false};

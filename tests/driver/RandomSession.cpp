@@ -199,9 +199,10 @@ private:
         text.resize(static_cast<std::size_t>(model.textCells), 0);
         const int64_t called = threads.Now();
         driver.BrlDisplay(cells.data(), static_cast<int32_t>(cells.size()));
-        // Only a resume's pause holds the lock for long; the wire holds nobody beyond the one
-        // frame a UART takes before it completes the write.
-        const int64_t bound = DriverSession::kResumeDelayMs + frameMs + 1;
+        // The wire holds the host no longer than a frame in flight plus the one frame another
+        // call sends at once (a blanking frame, a UART completing its write when the bytes have
+        // left); a resume waits for the display without the lock.
+        const int64_t bound = 2 * frameMs + 1;
         if (threads.Now() - called > bound)
             Fail("BrlDisplay held the host " + std::to_string(threads.Now() - called) + " ms");
         Check();
