@@ -24,7 +24,7 @@ if [ "$only" = all ] || [ "$only" = win64 ]; then
 fi
 if [ "$only" = all ] || [ "$only" = native ]; then
   tree native -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DSANITIZE=ON -DWIN64_BUILD_DIR="$root/build/win64" -DDIST_ROOT="$root/dist"
+    -DSANITIZE=ON -DBUILD_BENCHMARKS=OFF -DWIN64_BUILD_DIR="$root/build/win64" -DDIST_ROOT="$root/dist"
 fi
 if [ "$only" = bench ]; then
   tree bench -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
