@@ -67,8 +67,10 @@ function(add_wine_test name)
   add_test(NAME ${name} COMMAND ${W_COMMAND})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "${WINE_ENV}" FIXTURES_REQUIRED wine LABELS wine TIMEOUT ${W_TIMEOUT})
+  # Tests of one prefix's ports run one after another: started first, that chain does not
+  # hold up the end of a parallel run.
   if(W_SERIAL_PORTS)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_com_ports)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_com_ports COST 1000)
   endif()
   if(WINE32_TESTS AND NOT W_NO_WIN32)
     set(command32)
@@ -82,7 +84,7 @@ function(add_wine_test name)
     set_tests_properties(${name}_win32 PROPERTIES
       ENVIRONMENT "${WINE32_ENV}" FIXTURES_REQUIRED wine32 LABELS wine32 TIMEOUT ${timeout32})
     if(W_SERIAL_PORTS)
-      set_tests_properties(${name}_win32 PROPERTIES RESOURCE_LOCK wine32_com_ports)
+      set_tests_properties(${name}_win32 PROPERTIES RESOURCE_LOCK wine32_com_ports COST 1000)
     endif()
   endif()
 endfunction()
