@@ -6,29 +6,16 @@
 #include "CBrailleDevice.h"
 #include "DriverLog.h"
 
-CBrailleDriver* CBrailleDriver::TheDriver = nullptr;
+CBrailleDriver::CBrailleDriver() = default;
 
-CBrailleDriver::CBrailleDriver() { TheDriver = this; }
-
-CBrailleDriver::~CBrailleDriver()
-{
-    // The device is not closed here: by the time the DLL is unloaded the host has
-    // called BrlTerminate, and threads must not be waited for during unloading.
-    if (TheDriver == this) TheDriver = nullptr;
-}
+// The device is not closed here: by the time the DLL is unloaded the host has called
+// BrlTerminate, and threads must not be waited for during unloading.
+CBrailleDriver::~CBrailleDriver() = default;
 
 void CBrailleDriver::StorePortText(const char* portText)
 {
     // A null description is taken as empty text: the open fails and the watchdog retries.
     std::snprintf(PortText, sizeof PortText, "%s", portText ? portText : "");
-}
-
-int CBrailleDriver::Init(const char* portText, JFWKEYFUNC keyFunc)
-{
-    if (LogMode) LogMessage("CBrailleDriver::Init PortInfo: %s", portText ? portText : "");
-    KeyFunc = keyFunc;
-    StorePortText(portText);
-    return (InitDevice(PortText) != 0 && SetupDevice(2000) != 0) ? 1 : 0;
 }
 
 void CBrailleDriver::DestroyDevice()
@@ -51,8 +38,6 @@ void CBrailleDriver::CloseDeviceSteps(bool keepImage)
         std::memcpy(shownImage, shown, kImageSize);
     }
 }
-
-void CBrailleDriver::Terminate() { CloseDeviceSteps(); }
 
 int CBrailleDriver::Display(const unsigned char* cells, int32_t count)
 {
@@ -87,36 +72,6 @@ int CBrailleDriver::Clear()
 }
 
 int CBrailleDriver::RefreshStatus() { return Refresh(); }
-
-int CBrailleDriver::Sleep(int goToSleep)
-{
-    if (goToSleep == sleeping) return 1;
-    sleeping = goToSleep;
-    if (goToSleep != 0 && device) {
-        if (LogMode) LogMessage("CBrailleDriver::Sleep GotoSleep");
-        Clear();
-        DestroyDevice();
-    } else if (goToSleep == 0 && !device) {
-        if (LogMode) {
-            LogMessage("CBrailleDriver::Sleep Wakeup");
-            LogMessage("CBrailleDriver::Sleep InitDevice: %s", PortText);
-        }
-        InitDevice(PortText);
-        Refresh();
-    }
-    return 1;
-}
-
-void CBrailleDriver::Timer()
-{
-    if (sleeping || !device) return;
-    unsigned char buffer[80];
-    int n = device->Read(buffer, sizeof buffer);
-    for (int i = 0; i < n && i < static_cast<int>(sizeof buffer); ++i) {
-        ProcessByte(buffer[i]);
-        if (device) device->ProcessByte(buffer[i]);
-    }
-}
 
 int CBrailleDriver::PressKey(unsigned char key)
 {

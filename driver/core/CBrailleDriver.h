@@ -1,6 +1,6 @@
 #pragma once
-// The driver object behind the exports: cell image with compare and refresh, sleep,
-// and the key table that reports chords to the host.
+// The cell image with compare and refresh, and the key table that reports chords to the
+// host. The session built on it owns the lifecycle (init, sleep, timer, terminate).
 
 #include <cstdint>
 
@@ -18,17 +18,13 @@ public:
     CBrailleDriver();
     virtual ~CBrailleDriver();
 
-    virtual int Init(const char* portText, JFWKEYFUNC keyFunc);
     virtual int InitDevice(const char* portText) = 0;
-    virtual void Terminate();
     virtual int SetupDevice(int timeoutMs) = 0;
     virtual int Display(const unsigned char* cells, int32_t count);
     virtual int DisplayStatus(const unsigned char* cells, int32_t count);
     virtual int Clear();
     virtual int Refresh() = 0;
     virtual int RefreshStatus();
-    virtual int Sleep(int goToSleep);
-    virtual void Timer();
     virtual void ProcessByte(unsigned char byte) = 0;
 
     int GetTextCellCount() const { return TextCellCount; }
@@ -72,7 +68,4 @@ protected:
     unsigned char keyTable[kKeyCount] = {};
     int32_t chordReported = 1;
     KeyLogMask keyLogMask;
-
-private:
-    static CBrailleDriver* TheDriver;
 };

@@ -67,14 +67,14 @@ public:
     bool FrameWaiting() const { return frameWaiting; }
 
     // The slots of the driver object.
-    int Init(const char* portText, JFWKEYFUNC keyFunc) override;
+    int Init(const char* portText, JFWKEYFUNC keyFunc);
     int InitDevice(const char* portText) override;
-    void Terminate() override;
+    void Terminate();
     int SetupDevice(int timeoutMs) override;
     int Refresh() override;
     int RefreshStatus() override;
-    int Sleep(int goToSleep) override;
-    void Timer() override;
+    int Sleep(int goToSleep);
+    void Timer();
     void ProcessByte(unsigned char byte) override;
 
     void CloseDevice(bool keepImage = false);

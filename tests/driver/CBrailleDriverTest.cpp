@@ -17,7 +17,7 @@ std::vector<unsigned char> Image(std::initializer_list<unsigned char> head)
 
 class DriverImage : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(driver.Init("COM1:9600,n,8,1", RecordKey), 1); }
+    void SetUp() override { ASSERT_EQ(driver.Open("COM1:9600,n,8,1", RecordKey), 1); }
     TestDriver driver;
 };
 
@@ -68,7 +68,7 @@ TEST_F(DriverImage, HostileCountsAndPointersAreHarmless)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestDriver d;
-        d.Init("COM1", RecordKey);
+        d.Open("COM1", RecordKey);
         EXPECT_EQ(d.Display(c.cells, c.count), 1);
         EXPECT_EQ(d.DisplayStatus(c.cells, c.count), 1);
         EXPECT_EQ(static_cast<int>(d.sent.size()), c.expectedSends);
@@ -82,14 +82,13 @@ TEST(DriverBeforeInit, DisplayCallsDoNothing)
     EXPECT_EQ(driver.Display(cells, 1), 1);
     EXPECT_EQ(driver.Clear(), 1);
     EXPECT_EQ(driver.DisplayStatus(cells, 1), 1);
-    driver.Timer();
     EXPECT_TRUE(driver.sent.empty());
 }
 
 TEST(DriverStatusCells, NoStatusCellsMeansNothingToDo)
 {
     TestDriver driver(24, 0);
-    driver.Init("COM1", RecordKey);
+    driver.Open("COM1", RecordKey);
     const unsigned char cells[] = {5, 6};
     EXPECT_EQ(driver.DisplayStatus(cells, 2), 1);
     EXPECT_TRUE(driver.sent.empty());
@@ -98,7 +97,7 @@ TEST(DriverStatusCells, NoStatusCellsMeansNothingToDo)
 TEST(DriverStatusCells, StatusCellsLeadTheImage)
 {
     TestDriver driver(80, 4);
-    driver.Init("COM1", RecordKey);
+    driver.Open("COM1", RecordKey);
     const unsigned char status[] = {1, 2, 3, 4, 5};  // one too many
     driver.DisplayStatus(status, 5);
     const unsigned char text[] = {9};
@@ -118,23 +117,6 @@ TEST_F(DriverImage, ClearBlanksOnceThenHasNothingToDo)
     EXPECT_EQ(driver.sent[1], Image({}));
 }
 
-TEST_F(DriverImage, SleepBlanksClosesAndWakeUpReopensWithTheImage)
-{
-    const unsigned char cells[] = {1, 2};
-    driver.Display(cells, 2);
-    EXPECT_EQ(driver.Sleep(1), 1);
-    EXPECT_EQ(driver.Device(), nullptr);
-    EXPECT_EQ(driver.sent.back(), Image({}));
-    EXPECT_EQ(driver.Sleep(1), 1);  // already asleep: nothing
-    size_t sentWhileAsleep = driver.sent.size();
-    driver.Display(cells, 2);       // kept in the image, not sent
-    EXPECT_EQ(driver.sent.size(), sentWhileAsleep);
-    EXPECT_EQ(driver.Sleep(0), 1);
-    ASSERT_NE(driver.Device(), nullptr);
-    EXPECT_EQ(driver.openedWith.back(), "COM1:9600,n,8,1");
-    EXPECT_EQ(driver.sent.back(), Image({1, 2}));
-}
-
 TEST_F(DriverImage, AFailedSendReportsZeroAndIsNotRepeated)
 {
     driver.sendResult = 0;
@@ -148,11 +130,11 @@ TEST_F(DriverImage, AFailedSendReportsZeroAndIsNotRepeated)
 TEST(DriverPortText, NullIsEmptyAndLongTextIsCut)
 {
     TestDriver a;
-    a.Init(nullptr, RecordKey);
+    a.Open(nullptr, RecordKey);
     EXPECT_STREQ(a.GetPortText(), "");
     std::string longText(200, 'x');
     TestDriver b;
-    b.Init(longText.c_str(), RecordKey);
+    b.Open(longText.c_str(), RecordKey);
     EXPECT_EQ(std::strlen(b.GetPortText()), 79u);
 }
 

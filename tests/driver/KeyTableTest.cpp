@@ -12,7 +12,7 @@ std::vector<Callback> RunKeys(const std::string& script, JFWKEYFUNC keyFunc = Re
 {
     Calls().clear();
     TestDriver driver;
-    driver.Init("COM1", keyFunc);
+    driver.Open("COM1", keyFunc);
     std::istringstream in(script);
     std::string op;
     while (in >> op) {
@@ -73,7 +73,7 @@ TEST(KeyTable, WithoutACallbackTheTableStillChanges)
 {
     Calls().clear();
     TestDriver driver;
-    driver.Init("COM1", nullptr);
+    driver.Open("COM1", nullptr);
     driver.PressKey(5);
     EXPECT_EQ(driver.ReleaseKey(5), 1);
     EXPECT_EQ(driver.IsKeyPressed(5), 0);
@@ -84,7 +84,7 @@ TEST(KeyTable, ClearKeysForgetsWithoutReporting)
 {
     Calls().clear();
     TestDriver driver;
-    driver.Init("COM1", RecordKey);
+    driver.Open("COM1", RecordKey);
     driver.PressKey(5);
     driver.ClearKeys();
     driver.ReleaseAllKeys();

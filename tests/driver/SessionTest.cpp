@@ -77,6 +77,31 @@ TEST_P(ModularSleep, ASleepWhileThePortIsBeingReopenedKeepsTheDisplayDarkUntilTh
 
 INSTANTIATE_TEST_SUITE_P(Rows, ModularSleep, ::testing::Values("slo64drv", "slo80drv"));
 
+class Sleep : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Sleep, BlanksAndClosesKeepsTheHostsCellsAndTheWakeUpShowsTheNewest)
+{
+    SessionRig rig(GetParam());
+    rig.Run([&] {
+        Start(rig);
+        rig.Show({1, 2});
+        ASSERT_TRUE(rig.PumpUntil([&] { return rig.display.Text() == rig.Text({1, 2}); }, 1000));
+        EXPECT_EQ(rig.driver.BrlSleep(1), 1);
+        EXPECT_FALSE(rig.display.PortOpen());
+        EXPECT_EQ(rig.display.Text(), rig.Text({})) << "blanked before the port was closed";
+        EXPECT_EQ(rig.driver.BrlSleep(1), 1) << "asleep already";
+        const uint64_t received = rig.display.BytesReceived();
+        rig.Show({3, 4});
+        rig.Pump(500);
+        EXPECT_EQ(rig.display.BytesReceived(), received) << "the cells wait in the image";
+        EXPECT_EQ(rig.driver.BrlSleep(0), 1);
+        EXPECT_TRUE(rig.PumpUntil([&] { return rig.display.Text() == rig.Text({3, 4}); }, 3000));
+        rig.driver.BrlTerminate();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(OneRowOfEachGeneration, Sleep, ::testing::Values("ska24drv", "sru40drv", "slo64drv"));
+
 // Found by random sessions: the display's own reopen after a resume failed while the watchdog
 // was still running, and the watchdog took the device, kept without its port, for an open one.
 TEST(ModularPower, AReopenThatFailsWhileTheWatchdogRunsIsLeftToTheWatchdog)

@@ -19,6 +19,15 @@ public:
     explicit TestDriver(int text = 24, int status = 0) : text(text), status(status) {}
     ~TestDriver() override { DestroyDevice(); }
 
+    // What a session's start does to the image and key table: the callback and port text
+    // kept, the device opened and set up.
+    int Open(const char* portText, JFWKEYFUNC keyFunc)
+    {
+        KeyFunc = keyFunc;
+        StorePortText(portText);
+        return (InitDevice(PortText) != 0 && SetupDevice(2000) != 0) ? 1 : 0;
+    }
+
     int InitDevice(const char* portText) override
     {
         if (device) return 0;
