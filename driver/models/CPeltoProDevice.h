@@ -8,10 +8,11 @@
 
 #include "CPeltoProModule.h"
 #include "ModuleBlockParser.h"
+#include "ModuleEventSink.h"
 #include "ModuleTypes.h"
 #include "UnannouncedModuleData.h"
 
-class CPeltoProDevice : private ModuleBlockSink {
+class CPeltoProDevice : private ModuleBlockSink, private ModuleEventSink {
 public:
     static constexpr int kSlotCount = 16;
     static constexpr int kMaxBlock = 128;  // blocks this long or longer are not sent
@@ -38,11 +39,11 @@ public:
     // serial number, an index (bit number + 1; 0 for bit 7 alone; 8k + j for routing key j of
     // bitmap byte k; the counter or value number) and a value (released flag; pressed flag
     // for routing keys; the new bit 7; the signed step count; the new value byte).
-    virtual void SendBlock(const unsigned char* bytes, int length, int keepLeadingEscape);
-    virtual void OnSteps(uint16_t, uint16_t, int, int) {}
+    void SendBlock(const unsigned char* bytes, int length, int keepLeadingEscape) override;
+    void OnSteps(uint16_t, uint16_t, int, int) override {}
     virtual void OnKeysA(uint16_t, uint16_t, int, int) {}
     virtual void OnKeysB(uint16_t, uint16_t, int, int) {}
-    virtual void OnRoutingKey(uint16_t, uint16_t, int, int) {}
+    void OnRoutingKey(uint16_t, uint16_t, int, int) override {}
     virtual void OnStatusModuleKey(uint16_t, uint16_t, int, int) {}
     virtual void OnKeys4191Low(uint16_t, uint16_t, int, int) {}
     virtual void OnKey4191High(uint16_t, uint16_t, int, int) {}
@@ -64,9 +65,9 @@ public:
     virtual void OnDeviceError(unsigned char) {}
 
     // From a module's HandleData: the event of a group.
-    void OnKeyEvent(ModuleEvent event, uint16_t type, uint16_t serial, int index, int released);
-    void OnKeyHighEvent(ModuleEvent event, uint16_t type, uint16_t serial, int index, int bit7);
-    void OnValueEvent(ModuleEvent event, uint16_t type, uint16_t serial, int index, int value);
+    void OnKeyEvent(ModuleEvent event, uint16_t type, uint16_t serial, int index, int released) override;
+    void OnKeyHighEvent(ModuleEvent event, uint16_t type, uint16_t serial, int index, int bit7) override;
+    void OnValueEvent(ModuleEvent event, uint16_t type, uint16_t serial, int index, int value) override;
 
     static constexpr unsigned char kQueryStatus[] = {0x1B, 0x50, 0x05, 0x00, 0x00, 0x00, 0x00, 0x04};
 

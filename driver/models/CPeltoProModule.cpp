@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-#include "CPeltoProDevice.h"
+#include "ModuleBlockParser.h"
 
-CPeltoProModule::CPeltoProModule(CPeltoProDevice& device, const ModuleType& type, const unsigned char* info,
+
+CPeltoProModule::CPeltoProModule(ModuleEventSink& device, const ModuleType& type, const unsigned char* info,
                                  int length)
     : device(device), type(type)
 {

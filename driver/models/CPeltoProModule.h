@@ -5,9 +5,8 @@
 
 #include <cstdint>
 
+#include "ModuleEventSink.h"
 #include "ModuleTypes.h"
-
-class CPeltoProDevice;
 
 class CPeltoProModule {
 public:
@@ -17,7 +16,7 @@ public:
     static constexpr int kMaxDataLength = 18;
 
     // record: the module-information payload it arrived with (at most 14 bytes are kept).
-    CPeltoProModule(CPeltoProDevice& device, const ModuleType& type, const unsigned char* record, int length);
+    CPeltoProModule(ModuleEventSink& device, const ModuleType& type, const unsigned char* record, int length);
     virtual ~CPeltoProModule() = default;
     CPeltoProModule(const CPeltoProModule&) = delete;
     CPeltoProModule& operator=(const CPeltoProModule&) = delete;
@@ -38,7 +37,7 @@ public:
 private:
     void HandleKeyByte(const ModuleGroup& group, unsigned newValue, unsigned oldValue, int bits);
 
-    CPeltoProDevice& device;
+    ModuleEventSink& device;
     const ModuleType& type;
     uint16_t serial;
     unsigned char record[kRecordSize] = {};
