@@ -12,6 +12,7 @@
 #include "DefinitionFile.h"
 #include "KeyboardSystem.h"
 #include "SerialPort.h"
+#include "ThreadSafety.h"
 
 class WindowEvents;
 
@@ -19,12 +20,12 @@ struct CalendarDate {
     int year, month, day;
 };
 
-class DriverPlatform : public PortOpener {
+class CAPABILITY("driver lock") DriverPlatform : public PortOpener {
 public:
     // The driver lock, taken around every host call and the watchdog's work on the session.
     // Recursive: a thread that holds it may take it again.
-    virtual void Lock() = 0;
-    virtual void Unlock() = 0;
+    virtual void Lock() ACQUIRE() = 0;
+    virtual void Unlock() RELEASE() = 0;
 
     // Milliseconds of a clock that runs on (wraps at 2^32).
     virtual uint32_t Ticks() = 0;
@@ -49,7 +50,7 @@ public:
     virtual bool WorkerWait(uint32_t ms) = 0;
     // For the worker: takes the driver lock, or gives up (false) once it is asked to stop,
     // since whoever stops it may hold the lock, or may have left it to end by itself.
-    virtual bool WorkerLock() = 0;
+    virtual bool WorkerLock() TRY_ACQUIRE(true) = 0;
     // For the worker: it touches nothing shared any more (nothing for one left to itself).
     virtual void WorkerDone() = 0;
 

@@ -34,14 +34,14 @@ int CallKeyFunction(JFWKEYFUNC keyFunc, uint32_t code, uint32_t routing)
 // watchdog and the host's other threads, and hands over key callbacks and keystrokes only
 // once the lock is given up, so that a host whose callback or keyboard hook waits for another
 // of its threads that calls the driver does not hang.
-class DriverSession::HostCall {
+class SCOPED_CAPABILITY DriverSession::HostCall {
 public:
-    explicit HostCall(DriverSession& session) : session(session)
+    explicit HostCall(DriverSession& session) ACQUIRE(session.platform) : session(session)
     {
         session.platform.Lock();
         ++session.callDepth;
     }
-    ~HostCall() { session.EndCall(); }
+    ~HostCall() RELEASE() { session.EndCall(); }
     HostCall(const HostCall&) = delete;
     HostCall& operator=(const HostCall&) = delete;
 
@@ -50,10 +50,14 @@ private:
 };
 
 // The watchdog's hold of the driver lock; keystrokes made meanwhile go out once it is given up.
+// Whoever finds it held says so (LockIsHeld) before touching what the lock guards.
 class DriverSession::WorkerCall {
 public:
-    explicit WorkerCall(DriverSession& session) : session(session), held(session.platform.WorkerLock()) {}
-    ~WorkerCall()
+    explicit WorkerCall(DriverSession& session) NO_THREAD_SAFETY_ANALYSIS : session(session),
+                                                                          held(session.platform.WorkerLock())
+    {
+    }
+    ~WorkerCall() NO_THREAD_SAFETY_ANALYSIS
     {
         if (!held) return;
         session.platform.Unlock();
@@ -177,12 +181,7 @@ void DriverSession::EndCall()
 void DriverSession::InjectQueuedKeys(bool worker)
 {
     // The worker gives up when it is being stopped: the next host call injects what is left.
-    auto lock = [this, worker] {
-        if (worker) return platform.WorkerLock();
-        platform.Lock();
-        return true;
-    };
-    if (!lock()) return;
+    if (!TakeLock(worker)) return;
     if (injecting) {
         platform.Unlock();
         return;
@@ -195,13 +194,20 @@ void DriverSession::InjectQueuedKeys(bool worker)
         // input is injected while the lock is held.
         platform.Unlock();
         platform.InjectKeys(batch);
-        if (!lock()) {
+        if (!TakeLock(worker)) {
             injecting = false;
             return;
         }
     }
     injecting = false;
     platform.Unlock();
+}
+
+bool DriverSession::TakeLock(bool worker)
+{
+    if (worker) return platform.WorkerLock();
+    platform.Lock();
+    return true;
 }
 
 void DriverSession::CallKeyFunc(uint32_t code, uint32_t routing)
@@ -238,7 +244,9 @@ std::u16string DriverSession::QueuedKeyboard::FromAnsi(const std::string& text)
     return session.platform.Keyboard().FromAnsi(text);
 }
 
-int DriverSession::QueuedKeyboard::SendKeys(const std::vector<KeyRecord>& records)
+// The braille keyboard types only while it handles the session's input, under the lock; the
+// keyboard interface it types through knows nothing of the lock.
+int DriverSession::QueuedKeyboard::SendKeys(const std::vector<KeyRecord>& records) NO_THREAD_SAFETY_ANALYSIS
 {
     session.QueueKeys(records);
     return static_cast<int>(records.size());
@@ -661,6 +669,7 @@ void DriverSession::RunWatchdog()
         {
             WorkerCall call(*this);
             if (!call) break;
+            LockIsHeld();
             if (device) {
                 // Opened meanwhile by a wake-up, a power event or BrlInit, whose own image
                 // went nowhere while the reconnect was still on.
@@ -696,6 +705,7 @@ void DriverSession::RunWatchdog()
                 }
             } else {
                 WorkerCall call(*this);
+                if (call) LockIsHeld();
                 if (call && !device && !sleeping && MayOpen()) {
                     InstallDevice(policy->CreateDevice(std::move(opened), *this, line));
                     if (LogMode)

@@ -58,36 +58,36 @@ public:
 
     // Keystrokes typed on the braille keyboard: injected once the lock is given up, all batches
     // of the driver in the order they were made.
-    void QueueKeys(std::vector<KeyRecord> records);
+    void QueueKeys(std::vector<KeyRecord> records) REQUIRES(platform);
 
     const GenerationPolicy& Policy() const { return *policy; }
     bool IsReconnecting() const { return reconnecting != 0; }
     bool IsSleeping() const { return sleeping != 0; }
     // A changed image waits for the line to be free.
-    bool FrameWaiting() const { return frameWaiting; }
+    bool FrameWaiting() const REQUIRES(platform) { return frameWaiting; }
 
     // The slots of the driver object.
-    int Init(const char* portText, JFWKEYFUNC keyFunc);
-    int InitDevice(const char* portText) override;
-    void Terminate();
-    int SetupDevice(int timeoutMs) override;
-    int Refresh() override;
+    int Init(const char* portText, JFWKEYFUNC keyFunc) REQUIRES(platform);
+    int InitDevice(const char* portText) override REQUIRES(platform);
+    void Terminate() EXCLUDES(platform);
+    int SetupDevice(int timeoutMs) override REQUIRES(platform);
+    int Refresh() override REQUIRES(platform);
     int RefreshStatus() override;
-    int Sleep(int goToSleep);
-    void Timer();
-    void ProcessByte(unsigned char byte) override;
+    int Sleep(int goToSleep) REQUIRES(platform);
+    void Timer() REQUIRES(platform);
+    void ProcessByte(unsigned char byte) override REQUIRES(platform);
 
-    void CloseDevice(bool keepImage = false);
-    void FlushInput();
-    void ResetInput();
-    void StartReconnect();
-    void FreeWindow();
+    void CloseDevice(bool keepImage = false) REQUIRES(platform);
+    void FlushInput() REQUIRES(platform);
+    void ResetInput() REQUIRES(platform);
+    void StartReconnect() REQUIRES(platform);
+    void FreeWindow() EXCLUDES(platform);
     // The send path: a failed frame send (or, where the generation counts them, a failed read)
     // counts towards the reconnect; a written frame starts the count afresh.
-    void CountSend(bool written);
+    void CountSend(bool written) REQUIRES(platform);
 
 protected:
-    void CallKeyFunc(uint32_t code, uint32_t routing) override;
+    void CallKeyFunc(uint32_t code, uint32_t routing) override REQUIRES(platform);
 
 private:
     class HostCall;
@@ -115,29 +115,33 @@ private:
     PortOptions OpenOptions(bool quiet) const;
     // Between BrlInit and BrlTerminate, and not in BrlTerminate: a port may be opened and the
     // watchdog started.
-    bool MayOpen() const { return inSession && terminating == 0; }
-    void InstallDevice(std::unique_ptr<CBrailleDevice> opened);
+    bool MayOpen() const REQUIRES(platform) { return inSession && terminating == 0; }
+    void InstallDevice(std::unique_ptr<CBrailleDevice> opened) REQUIRES(platform);
     // The port is open again: false when showing the image lost it once more.
-    bool EndReconnect();
-    void EndCall();
+    bool EndReconnect() REQUIRES(platform);
+    void EndCall() RELEASE(platform);
     // Injects the queued keystroke batches in order, unless another thread is at it already
     // (it takes these too). worker: the lock is taken as the worker takes it.
-    void InjectQueuedKeys(bool worker);
-    void PauseOutsideLock(uint32_t ms);
-    void PowerDown(const char* line);
-    void PowerUp(const char* line);
+    void InjectQueuedKeys(bool worker) EXCLUDES(platform);
+    // The lock as the host (always) or the worker (unless it is being stopped) takes it.
+    bool TakeLock(bool worker) TRY_ACQUIRE(true, platform);
+    // For the checker: the watchdog has found its hold of the lock granted.
+    void LockIsHeld() const ASSERT_CAPABILITY(platform) {}
+    void PauseOutsideLock(uint32_t ms) REQUIRES(platform);
+    void PowerDown(const char* line) REQUIRES(platform);
+    void PowerUp(const char* line) REQUIRES(platform);
     // After a kept device has reopened its port: keys start afresh, and a port that did not
     // open goes to the watchdog.
-    void AfterReopen();
+    void AfterReopen() REQUIRES(platform);
     // A frame that waited goes out once the line is free; until then a wake-up is asked for.
-    void SendWaitingFrame();
+    void SendWaitingFrame() REQUIRES(platform);
 
     // Frames that must go out now and in order (the blanking frame before a close), whatever
     // is still on the line.
     class AtOnce {
     public:
-        explicit AtOnce(DriverSession& session) : session(session) { ++session.sendAtOnce; }
-        ~AtOnce() { --session.sendAtOnce; }
+        explicit AtOnce(DriverSession& session) REQUIRES(session.platform) : session(session) { ++session.sendAtOnce; }
+        ~AtOnce() NO_THREAD_SAFETY_ANALYSIS { --session.sendAtOnce; }  // within the scope that took it
         AtOnce(const AtOnce&) = delete;
         AtOnce& operator=(const AtOnce&) = delete;
 
@@ -155,16 +159,16 @@ private:
     std::atomic<int> powerState{0};
     std::atomic<int> timeoutCount{0};
     std::atomic<int> reconnecting{0};
-    int terminating = 0;     // BrlTerminate calls in progress
-    bool inSession = false;  // from BrlInit to BrlTerminate
-    int callDepth = 0;
-    unsigned powerEvents = 0;  // under the lock; tells a resume that paused whether it still holds
-    std::vector<Delivery> pending;                       // of the host call in progress
-    std::deque<std::vector<KeyRecord>> keyBatches;       // made and not yet injected
+    int terminating GUARDED_BY(platform) = 0;     // BrlTerminate calls in progress
+    bool inSession GUARDED_BY(platform) = false;  // from BrlInit to BrlTerminate
+    int callDepth GUARDED_BY(platform) = 0;
+    unsigned powerEvents GUARDED_BY(platform) = 0;  // tells a resume that paused whether it still holds
+    std::vector<Delivery> pending GUARDED_BY(platform);                       // of the host call in progress
+    std::deque<std::vector<KeyRecord>> keyBatches GUARDED_BY(platform);       // made and not yet injected
     std::atomic<bool> injecting{false};
     // The image changed while the line was busy: the newest image goes out once it is free.
-    bool frameWaiting = false;
-    bool wakeAsked = false;
-    uint32_t wakeDue = 0;
-    int sendAtOnce = 0;
+    bool frameWaiting GUARDED_BY(platform) = false;
+    bool wakeAsked GUARDED_BY(platform) = false;
+    uint32_t wakeDue GUARDED_BY(platform) = 0;
+    int sendAtOnce GUARDED_BY(platform) = 0;
 };
