@@ -63,7 +63,6 @@ protected:
     int32_t TextCellCount = 0;
     int32_t StatusCellCount = 0;
     JFWKEYFUNC KeyFunc = nullptr;
-    int32_t sleeping = 0;
     char PortText[kPortTextSize] = {};
     unsigned char keyTable[kKeyCount] = {};
     int32_t chordReported = 1;

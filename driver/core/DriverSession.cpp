@@ -265,22 +265,22 @@ long DriverSession::OnPowerBroadcast(unsigned event)
     switch (event) {
     case kQuerySuspend:
         line("PWR: PBT_APMQUERYSUSPEND");
-        if (powerState == 0) PowerDown("PWR: PBT_APMQUERYSUSPEND -> Sleep");
-        powerState = 1;
+        if (!state.PoweredDown()) PowerDown("PWR: PBT_APMQUERYSUSPEND -> Sleep");
+        state.SetPower(ConnectionState::Power::SuspendAsked);
         return 1;
     case kSuspend:
         line("PWR: PBT_APMSUSPEND");
-        if (powerState == 0) PowerDown("PWR: PBT_APMSUSPEND -> Sleep");
-        powerState = 2;
+        if (!state.PoweredDown()) PowerDown("PWR: PBT_APMSUSPEND -> Sleep");
+        state.SetPower(ConnectionState::Power::Suspended);
         return 0;
     case kQuerySuspendFailed:
         line("PWR: PBT_APMQUERYSUSPENDFAILED");
-        if (powerState != 0) PowerUp("PWR: PBT_APMQUERYSUSPENDFAILED -> Wakeup");
-        powerState = 0;
+        if (state.PoweredDown()) PowerUp("PWR: PBT_APMQUERYSUSPENDFAILED -> Wakeup");
+        state.SetPower(ConnectionState::Power::On);
         return 0;
     case kResumeSuspend:
         line("PWR: PBT_APMRESUMESUSPEND");
-        if (powerState != 0) {
+        if (state.PoweredDown()) {
             line("PWR: PBT_APMRESUMESUSPEND -> Wakeup");
             // The display needs a moment after the PC wakes; the host's calls go on meanwhile.
             PauseOutsideLock(kResumeDelayMs);
@@ -288,13 +288,13 @@ long DriverSession::OnPowerBroadcast(unsigned event)
             if (powerEvents != thisEvent) return 0;
             PowerUp(nullptr);
         }
-        powerState = 0;
+        state.SetPower(ConnectionState::Power::On);
         return 0;
     case kResumeCritical:
         line("PWR: PBT_APMRESUMECRITICAL");
-        if (powerState == 0) PowerDown("PWR: PBT_APMRESUMECRITICAL -> Sleep");
+        if (!state.PoweredDown()) PowerDown("PWR: PBT_APMRESUMECRITICAL -> Sleep");
         PowerUp("PWR: PBT_APMRESUMECRITICAL -> Wakeup");
-        powerState = 0;
+        state.SetPower(ConnectionState::Power::On);
         return 0;
     default:
         return 0;
@@ -325,7 +325,7 @@ void DriverSession::PowerDown(const char* line)
 void DriverSession::PowerUp(const char* line)
 {
     if (line && policy->LogsModularLines() && LogMode) LogMessage("%s", line);
-    if (!MayOpen()) return;
+    if (!state.MayOpen()) return;
     if (device) {
         // A device kept through the power-down reopens its own port.
         device->PortUp(PowerCause::Power, PortText);
@@ -334,10 +334,10 @@ void DriverSession::PowerUp(const char* line)
     }
     // A reopen after a power event that fails hands the port to the watchdog, and one that
     // succeeds shows the current image at once.
-    if (sleeping) return;  // the host's wake-up opens the port
+    if (state.Asleep()) return;  // the host's wake-up opens the port
     if (InitDevice(PortText)) {
         Refresh();
-    } else if (!reconnecting) {
+    } else if (!state.Reconnecting()) {
         StartReconnect();
     }
 }
@@ -350,7 +350,7 @@ void DriverSession::AfterReopen()
     if (!device->IsAwake() || device->IsOpen()) return;
     // The port did not open: the watchdog opens a new device. One already running would take
     // this one, kept without a port, for an open port and end.
-    if (reconnecting)
+    if (state.Reconnecting())
         CloseDevice(true);
     else
         StartReconnect();
@@ -368,7 +368,7 @@ void DriverSession::OnPortFailed(uint64_t port)
     HostCall call(*this);
     // As a polled port's failed read. While reconnecting, a port opened by a wake-up is the
     // watchdog's to check.
-    if (device && device->PortId() == port && !reconnecting) CountSend(false);
+    if (device && device->PortId() == port && !state.Reconnecting()) CountSend(false);
 }
 
 void DriverSession::OnWake()
@@ -380,7 +380,7 @@ void DriverSession::OnWake()
 void DriverSession::SendWaitingFrame()
 {
     if (!frameWaiting) return;
-    if (!device || reconnecting || !inSession) {
+    if (!device || state.Reconnecting() || !state.InSession()) {
         // Whatever opens the port next shows the image.
         frameWaiting = false;
         return;
@@ -407,8 +407,7 @@ int DriverSession::Init(const char* portText, JFWKEYFUNC keyFunc)
     wakeAsked = false;  // a wake-up asked of an earlier window went with it
     KeyFunc = keyFunc;
     StorePortText(portText);
-    inSession = true;
-    sleeping = 0;  // a new start is awake, whatever the last run was told
+    state.SessionBegins();
     int opened = InitDevice(PortText);
     SetupDevice(2000);
     if (!opened) StartReconnect();  // no display yet: the watchdog keeps trying
@@ -418,7 +417,7 @@ int DriverSession::Init(const char* portText, JFWKEYFUNC keyFunc)
 int DriverSession::InitDevice(const char* portText)
 {
     if (LogMode) LogMessage("CPeltoBrailleDriver::InitDevice PortInfo: %s", portText ? portText : "");
-    if (device || !portText || !MayOpen()) return 0;
+    if (device || !portText || !state.MayOpen()) return 0;
     std::unique_ptr<CBrailleDevice> opened = OpenDevice(portText);
     if (!opened) return 0;
     InstallDevice(std::move(opened));
@@ -443,8 +442,7 @@ std::unique_ptr<CBrailleDevice> DriverSession::OpenDevice(const char* portText, 
 void DriverSession::InstallDevice(std::unique_ptr<CBrailleDevice> opened)
 {
     device = opened.release();
-    timeoutCount = 0;
-    powerState = 0;
+    state.PortInstalled();
     // Keys held when the old port closed were let go unseen: the new device's parser
     // starts afresh, so must the key table, or they would stick to every later chord.
     ClearKeys();
@@ -472,12 +470,12 @@ void DriverSession::Terminate()
         // From here no port is opened and no watchdog started behind FreeWindow's back, by
         // another host thread's call while the lock is given up.
         HostCall call(*this);
-        ++terminating;
+        state.TerminateBegins();
     }
     // The watchdog may be waiting for the lock: stop it before taking the lock.
     FreeWindow();
     HostCall call(*this);
-    reconnecting = 0;
+    state.ReconnectEnds();
     CloseDevice();
     // A port lost or a display asleep keeps the host's cells; the next run starts blank, so
     // that the same cells are shown again.
@@ -486,9 +484,7 @@ void DriverSession::Terminate()
     // Nothing of this run reaches the next: a chord still held was let go unseen, and a
     // display put to sleep is awake for the next BrlInit.
     ClearKeys();
-    sleeping = 0;
-    inSession = false;
-    --terminating;
+    state.TerminateEnds();
 }
 
 void DriverSession::CloseDevice(bool keepImage)
@@ -504,7 +500,7 @@ int DriverSession::Refresh()
 {
     if (!device) return 1;
     // While reconnecting, frames go nowhere and count as sent.
-    if (reconnecting) return 1;
+    if (state.Reconnecting()) return 1;
     // One frame on the line at a time: a frame handed over behind another would wait in a
     // buffer on the way, and a line slower than the host's changes would fall ever further
     // behind. The newest image goes out once the line is free; the host is told it is sent.
@@ -527,10 +523,10 @@ int DriverSession::Sleep(int goToSleep)
 {
     // Outside a session a wake-up would open a port and start a watchdog that nothing
     // stops before the host unloads the DLL.
-    if (!MayOpen() || goToSleep == sleeping) return 1;
+    if (!state.MayOpen() || state.SleepUnchanged(goToSleep)) return 1;
     // The request is remembered whatever state the port is in: the watchdog leaves a sleeping
     // display alone, and the wake-up reopens the port or leaves it to the watchdog.
-    sleeping = goToSleep;
+    state.SetSleep(goToSleep);
     const bool modularLines = policy->LogsModularLines();
     if (goToSleep != 0) {
         if (LogMode && (modularLines || device))
@@ -561,31 +557,31 @@ int DriverSession::Sleep(int goToSleep)
     }
     Refresh();
     // A wake-up whose reopen fails would leave the display dark for good.
-    if (!device && !reconnecting) StartReconnect();
+    if (!device && !state.Reconnecting()) StartReconnect();
     return 1;
 }
 
 void DriverSession::Timer()
 {
-    if (sleeping || !device) return;
+    if (state.Asleep() || !device) return;
     unsigned char buffer[80];
     int n = device->Read(buffer, sizeof buffer);
     if (n < 0) {
         // A lost port shows in the reads too: its keys come back even while the host's image
         // does not change. While reconnecting, a port opened by a wake-up is the watchdog's
         // to check, as it is for sends.
-        if (!reconnecting) CountSend(false);
+        if (!state.Reconnecting()) CountSend(false);
         return;
     }
     for (int i = 0; i < n; ++i) {
         ProcessByte(buffer[i]);
         if (device) device->ProcessByte(buffer[i]);
     }
-    if (!device || sleeping) return;
+    if (!device || state.Asleep()) return;
     const CBrailleDevice::PollResult poll = device->Poll(platform.Ticks());
     // A port that takes no writes but reads as empty (its far end gone) shows only here while
     // the display has no module to send the image to.
-    if (poll.writeFailed && !reconnecting) CountSend(false);
+    if (poll.writeFailed && !state.Reconnecting()) CountSend(false);
     // Modules that came since the last image was sent show it now.
     if (device && poll.showImage) Refresh();
 }
@@ -600,11 +596,10 @@ void DriverSession::ProcessByte(unsigned char byte)
 
 void DriverSession::CountSend(bool written)
 {
-    if (written) {
-        timeoutCount = 0;
-    } else if (++timeoutCount > kMaxTimeoutCount && !terminating) {
+    if (written)
+        state.SendWent();
+    else if (state.SendFailed())
         StartReconnect();
-    }
 }
 
 void DriverSession::FlushInput()
@@ -626,9 +621,9 @@ void DriverSession::ResetInput()
 void DriverSession::StartReconnect()
 {
     // In BrlTerminate the worker is being stopped: a new one would outlive it.
-    if (!MayOpen()) return;
-    if (reconnecting && platform.WorkerActive()) return;
-    reconnecting = 1;
+    if (!state.MayOpen()) return;
+    if (state.Reconnecting() && platform.WorkerActive()) return;
+    state.ReconnectStarts();
     CloseDevice(true);
     ReleaseAllKeys();  // a chord still held is reported once
     ResetInput();
@@ -640,12 +635,12 @@ void DriverSession::StartReconnect()
 
 bool DriverSession::EndReconnect()
 {
-    reconnecting = 0;
+    state.ReconnectEnds();
     // The display has shown nothing since the port was lost: bring it up to date. Should that
     // lose the port again, this worker goes on; had it said it was done first, the reconnect
     // would start another one and wait for this one to end, holding the lock: a hung host.
     Refresh();
-    if (reconnecting) return false;
+    if (state.Reconnecting()) return false;
     platform.WorkerDone();
     return true;
 }
@@ -677,7 +672,7 @@ void DriverSession::RunWatchdog()
                 if (ended) break;
             }
             // The host has put the display to sleep: its wake-up opens the port.
-            attempt = !device && !sleeping && MayOpen();
+            attempt = !device && state.WatchdogMayOpen();
             std::memcpy(port, PortText, sizeof port);
         }
         if (attempt) {
@@ -706,7 +701,7 @@ void DriverSession::RunWatchdog()
             } else {
                 WorkerCall call(*this);
                 if (call) LockIsHeld();
-                if (call && !device && !sleeping && MayOpen()) {
+                if (call && !device && state.WatchdogMayOpen()) {
                     InstallDevice(policy->CreateDevice(std::move(opened), *this, line));
                     if (LogMode)
                         LogMessage("T:%u Schnittstelle wieder ge\xF6" "ffnet Zeit: %u\n", static_cast<unsigned>(now),
@@ -727,7 +722,10 @@ void DriverSession::RunWatchdog()
         // Stopped: FreeWindow clears the flag itself. A worker BrlTerminate did not wait for
         // gets no lock: the flag may be another session's by now.
         WorkerCall call(*this);
-        if (call) reconnecting = 0;
+        if (call) {
+            LockIsHeld();
+            state.ReconnectEnds();
+        }
         platform.WorkerDone();
     }
     if (LogMode) LogMessage("T:%u Watchdogthread wird beendet\n", static_cast<unsigned>(platform.Ticks()));

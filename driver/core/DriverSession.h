@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CBrailleDriver.h"
+#include "ConnectionState.h"
 #include "DriverPlatform.h"
 #include "GenerationPolicy.h"
 #include "LinePacer.h"
@@ -22,7 +23,6 @@
 
 class DriverSession : public CBrailleDriver, public WindowEvents {
 public:
-    static constexpr int kMaxTimeoutCount = 5;
     static constexpr uint32_t kReopenIntervalMs = 1000;
     static constexpr uint32_t kResumeDelayMs = 200;
     // A port that cannot be reopened is logged at the first failure, then at most this often.
@@ -61,8 +61,8 @@ public:
     void QueueKeys(std::vector<KeyRecord> records) REQUIRES(platform);
 
     const GenerationPolicy& Policy() const { return *policy; }
-    bool IsReconnecting() const { return reconnecting != 0; }
-    bool IsSleeping() const { return sleeping != 0; }
+    bool IsReconnecting() const REQUIRES(platform) { return state.Reconnecting(); }
+    bool IsSleeping() const REQUIRES(platform) { return state.Asleep(); }
     // A changed image waits for the line to be free.
     bool FrameWaiting() const REQUIRES(platform) { return frameWaiting; }
 
@@ -113,9 +113,6 @@ private:
     // quiet: without the log lines of the attempt.
     std::unique_ptr<CBrailleDevice> OpenDevice(const char* portText, bool quiet = false);
     PortOptions OpenOptions(bool quiet) const;
-    // Between BrlInit and BrlTerminate, and not in BrlTerminate: a port may be opened and the
-    // watchdog started.
-    bool MayOpen() const REQUIRES(platform) { return inSession && terminating == 0; }
     void InstallDevice(std::unique_ptr<CBrailleDevice> opened) REQUIRES(platform);
     // The port is open again: false when showing the image lost it once more.
     bool EndReconnect() REQUIRES(platform);
@@ -156,11 +153,7 @@ private:
     QueuedKeyboard keyboard;
     LogDefinitionReport definitionReport;
 
-    std::atomic<int> powerState{0};
-    std::atomic<int> timeoutCount{0};
-    std::atomic<int> reconnecting{0};
-    int terminating GUARDED_BY(platform) = 0;     // BrlTerminate calls in progress
-    bool inSession GUARDED_BY(platform) = false;  // from BrlInit to BrlTerminate
+    ConnectionState state GUARDED_BY(platform);
     int callDepth GUARDED_BY(platform) = 0;
     unsigned powerEvents GUARDED_BY(platform) = 0;  // tells a resume that paused whether it still holds
     std::vector<Delivery> pending GUARDED_BY(platform);                       // of the host call in progress
