@@ -229,13 +229,18 @@ private:
     void Sleep(int goToSleep)
     {
         Note(goToSleep ? "BrlSleep 1" : "BrlSleep 0");
-        if (!goToSleep) asleep = false;
-        driver.BrlSleep(goToSleep);
-        // A sleep that came before BrlInit (from the other thread) is not one.
-        if (goToSleep && driver.IsSleeping()) {
-            asleep = true;
-            framesWhenAsleep = display.FramesWithContent();
+        // Calls of two threads take effect in the order they take the lock: the display may
+        // light up from the moment a wake-up is called until every one has returned.
+        if (!goToSleep) {
+            asleep = false;
+            ++wakesUnderWay;
         }
+        driver.BrlSleep(goToSleep);
+        if (!goToSleep) --wakesUnderWay;
+        // A sleep that came before BrlInit (from the other thread) is not one.
+        const bool nowAsleep = wakesUnderWay == 0 && driver.IsSleeping();
+        if (nowAsleep && !asleep) framesWhenAsleep = display.FramesWithContent();
+        asleep = nowAsleep;
         Check();
     }
 
@@ -344,6 +349,12 @@ private:
             } else if (pick < 80 && Polled()) {
                 driver.BrlTimer();
                 Check();
+            } else if (pick < 84) {
+                // A host may put the display to sleep, or end the session, from any thread,
+                // while the window's thread is in a call of its own.
+                Sleep(Random(2));
+            } else if (pick < 86 && inSession) {
+                Terminate();
             }
             threads.Sleep(Random(150));
         }
@@ -637,6 +648,7 @@ private:
     bool asleep = false;
     bool suspended = false;
     uint64_t framesWhenAsleep = 0;
+    int wakesUnderWay = 0;  // BrlSleep(0) calls made and not yet returned
     int64_t frameMs = 0;  // the longest refresh on the line
     std::vector<uint8_t> text, status;
     // The display's keys held by the user.
