@@ -263,6 +263,7 @@ private:
         driver.BrlTerminate();
         inSession = false;
         if (platform.WorkersAlive() != 0) Fail("a worker outlives BrlTerminate");
+        if (display.PortOpen()) Fail("a port is open after BrlTerminate");
         Check();
     }
 
