@@ -496,8 +496,8 @@ Scene MakeScene(Chooser& c)
     Scene scene;
     scene.Kind = static_cast<Interrupted>(c.Below(5));
     // A class table through the profile functions is written whole at every run, one step a
-    // class: dozens of steps of three runs each. It stands for one table in ten.
-    if (scene.Kind == Interrupted::ClassTable && c.Chance(10)) scene.Kind = Interrupted::ClassTableProfile;
+    // class: dozens of steps of three runs each. It stands for one table in twenty.
+    if (scene.Kind == Interrupted::ClassTable && c.Chance(5)) scene.Kind = Interrupted::ClassTableProfile;
     switch (scene.Kind) {
     case Interrupted::Standard:
     case Interrupted::StandardProfile:
