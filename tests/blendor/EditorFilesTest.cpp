@@ -10,6 +10,7 @@
 #include "CapturingOutput.h"
 #include "MemoryFileSystem.h"
 #include "MemoryProfileStore.h"
+#include "TextEncoding.h"
 
 namespace {
 
@@ -147,18 +148,65 @@ TEST(EditorFiles, AnUndefinedVariableIsReportedAndNoFileCreated)
     EXPECT_NE(outcome.Log.find("1 Fehler"), std::string::npos) << outcome.Log;
 }
 
-TEST(EditorFiles, ALineWithACharacterOutsideTheCodePageIsPassedBy)
+TEST(EditorFiles, NamesBeyondTheCodePageMeanWhatWasTyped)
 {
-    Outcome outcome =
-        RunTool({{"ctl.txt", kMark + "[MERGE]\r\nSrc:s.ini;Dest:\xCE\xA9.ini\r\nSrc:s.ini;Dest:d.ini\r\n"},
-                 {"s.ini", "[A]\r\nk=1\r\n"}});
+    // "Ωmega.ini" into "Настройки.ini" and into every "😀*.ini" of w, as the administrator typed
+    // them; the tool holds such a character by its "<U+hhhh>" notation, which an ANSI control
+    // file may give directly (as copied from a log).
+    const std::string typed = "[MERGE]\r\nSrc:\xCE\xA9mega.ini;Dest:\xD0\x9D\xD0\xB0\xD1\x81\xD1\x82\xD1\x80\xD0\xBE"
+                              "\xD0\xB9\xD0\xBA\xD0\xB8.ini\r\nSrc:\xCE\xA9mega.ini;Dest:w\\\xF0\x9F\x98\x80*.ini\r\n";
+    const std::string omega = "<U+03A9>mega.ini";
+    const std::string settings = "<U+041D><U+0430><U+0441><U+0442><U+0440><U+043E><U+0439><U+043A><U+0438>.ini";
+    const std::string controls[] = {
+        typed,
+        kMark + typed,
+        TextEncoding::Save(typed, TextEncoding::Utf16Le),
+        "[MERGE]\r\nSrc:" + omega + ";Dest:" + settings + "\r\nSrc:" + omega + ";Dest:w\\<U+1F600>*.ini\r\n",
+    };
+    for (const std::string& control : controls) {
+        SCOPED_TRACE(control);
+        Outcome outcome = RunTool({{"ctl.txt", control},
+                                   {omega, "[A]\r\nk=1\r\n"},
+                                   {"w\\<U+1F600>eins.ini", "[B]\r\nm=1\r\n"},
+                                   {"w\\<U+1F601>zwei.ini", "[B]\r\nm=2\r\n"}});
+        EXPECT_EQ(outcome.Exit, 0) << outcome.Log;
+        EXPECT_EQ(outcome.Files[settings], "\r\n[A]\r\nk=1\r\n") << outcome.Log;
+        EXPECT_EQ(outcome.Files["w\\<U+1F600>eins.ini"], "\r\n[B]\r\nm=1\r\n\r\n[A]\r\nk=1\r\n");
+        EXPECT_EQ(outcome.Files["w\\<U+1F601>zwei.ini"], "[B]\r\nm=2\r\n") << "another character";
+        EXPECT_EQ(outcome.Files.size(), 5u) << "no other name made";
+        EXPECT_NE(outcome.Log.find("Standardmerge Quelldatei: " + omega + ", Zieldatei " + settings + ", Defaultregel"),
+                  std::string::npos)
+            << outcome.Log;
+    }
+}
+
+TEST(EditorFiles, ALineWithAByteOutsideTheCodePageIsPassedBy)
+{
+    // A file saved as ANSI in another code page: what its byte stands for is unknown.
+    Outcome outcome = RunTool(
+        {{"ctl.txt", "[MERGE]\r\nSrc:s.ini;Dest:\x81.ini\r\nSrc:s.ini;Dest:d.ini\r\n"}, {"s.ini", "[A]\r\nk=1\r\n"}});
     EXPECT_EQ(outcome.Exit, Blendor::kExitOnError);
     EXPECT_NE(outcome.Log.find("! Zeichen ohne Platz in Windows-1252 in Steuerdatei Zeile 2, Zeile uebergangen: "
                                "Src:s.ini;Dest:?.ini!"),
               std::string::npos)
         << outcome.Log;
-    EXPECT_EQ(outcome.Files.count("?.ini"), 0u);
+    EXPECT_EQ(outcome.Files.count("\x81.ini"), 0u);
     EXPECT_EQ(outcome.Files.count("d.ini"), 1u) << "the next line is done";
+}
+
+TEST(EditorFiles, VariablesBeyondTheCodePageNameTheirFiles)
+{
+    // The profile functions hand a UTF-8 file's bytes over as they stand.
+    const std::string variables("ZIEL=\xCE\xA9mega\0", 12);
+    Outcome outcome =
+        RunTool({{"ctl.txt", "[VARIABLES]\r\nZIEL=\xCE\xA9mega\r\n[MERGE]\r\nSrc:s.ini;Dest:%ZIEL%.ini\r\n"
+                             "Src:s.ini;Dest:%ARG%.ini\r\n"},
+                 {"s.ini", "[A]\r\nk=1\r\n"}},
+                {"ctl.txt", "/DARG=<U+0416>"}, variables);
+    EXPECT_EQ(outcome.Files.count("<U+03A9>mega.ini"), 1u) << outcome.Log;
+    EXPECT_EQ(outcome.Files.count("<U+0416>.ini"), 1u) << outcome.Log;
+    EXPECT_NE(outcome.Log.find("Variable <ZIEL> aus Steuerdatei gelesen Wert <<U+03A9>mega>"), std::string::npos)
+        << outcome.Log;
 }
 
 TEST(EditorFiles, VariablesOfAUtf8ControlFileAreTakenAsTyped)

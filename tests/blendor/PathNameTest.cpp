@@ -63,4 +63,17 @@ TEST(PathName, ResolvingNeverCutsALongPath)
     EXPECT_TRUE(PathName::TooLong(std::string(260, 'a')));
 }
 
+TEST(PathName, ALengthCountsTheSystemsCharacters)
+{
+    // Greek letters held by their notation are one character each, an emoji two (UTF-16).
+    std::string greek;
+    for (int i = 0; i < 259; ++i) greek += "<U+03A9>";
+    EXPECT_FALSE(PathName::TooLong(greek));
+    EXPECT_TRUE(PathName::TooLong(greek + "a"));
+    std::string emoji;
+    for (int i = 0; i < 129; ++i) emoji += "<U+1F600>";
+    EXPECT_EQ(PathName::Length(emoji + "a"), 259u);
+    EXPECT_TRUE(PathName::TooLong(emoji + "ab"));
+}
+
 } // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
+#include <vector>
+
 #include "TextEncoding.h"
 
 namespace {
@@ -62,6 +66,105 @@ TEST(TextEncoding, ConversionsKeepEveryCharacterThatFits)
         << "lone low surrogate";
     EXPECT_FALSE(TextEncoding::ToUtf8(std::string("\xFF\xFE\x00\xD8", 4), TextEncoding::Utf16Le, utf8))
         << "high surrogate at the end";
+}
+
+// The model: Windows-1252's characters above 0x7F as Unicode, listed apart from the tool's
+// table; the places it leaves empty stand for the C1 characters of their number.
+const unsigned kModelHigh[] = {0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021, 0x2C6,  0x2030, 0x160,
+                               0x2039, 0x152,  0x8D,   0x17D,  0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                               0x2013, 0x2014, 0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178};
+
+std::string ModelUtf8(unsigned cp)
+{
+    std::string out;
+    if (cp < 0x80) return std::string(1, static_cast<char>(cp));
+    if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    return out + static_cast<char>(0x80 | (cp & 0x3F));
+}
+
+std::string ModelName(unsigned cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return std::string(1, static_cast<char>(cp));
+    for (unsigned k = 0; k < 32; ++k)
+        if (kModelHigh[k] == cp) return std::string(1, static_cast<char>(0x80 + k));
+    char text[16];
+    snprintf(text, sizeof text, "<U+%04X>", cp);
+    return text;
+}
+
+TEST(TextEncoding, NamesHoldEveryCharacterAndGiveItBack)
+{
+    // Path characters, the code page's own high places, and Greek, Cyrillic, CJK and emoji
+    // beyond it, with the notation's own characters among them.
+    const std::vector<std::pair<unsigned, unsigned>> pools = {
+        {0x20, 0x7E},     {0xA0, 0xFF},     {0x80, 0x9F},     {0x100, 0x17F},      {0x370, 0x3FF},    {0x400, 0x4FF},
+        {0x2000, 0x20CF}, {0x4E00, 0x9FFF}, {0xE000, 0xFFFD}, {0x10000, 0x10FFFF}, {0x1F600, 0x1F64F}};
+    const unsigned pathCharacters[] = {'<', '>', 'U', '+', '\\', '.', ':', '0', 'A', 'f'};
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        std::mt19937 random(seed);
+        std::string utf8;
+        std::string names;
+        size_t units = 0;
+        const int length = static_cast<int>(random() % 24);
+        for (int i = 0; i < length; ++i) {
+            unsigned cp;
+            if (random() % 4 == 0) {
+                cp = pathCharacters[random() % (sizeof pathCharacters / sizeof pathCharacters[0])];
+            } else {
+                const auto& pool = pools[random() % pools.size()];
+                cp = pool.first + random() % (pool.second - pool.first + 1);
+            }
+            if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+            utf8 += ModelUtf8(cp);
+            names += ModelName(cp);
+            units += cp >= 0x10000 ? 2 : 1;
+        }
+        EXPECT_EQ(TextEncoding::Utf8ToNames(utf8), names) << "seed " << seed;
+        EXPECT_EQ(TextEncoding::SystemLength(names), units) << "seed " << seed << ": " << names;
+        // A name with "<U+" in it is no Windows name: it stands for the character.
+        if (utf8.find("<U+") == std::string::npos) EXPECT_EQ(TextEncoding::NamesToUtf8(names), utf8) << "seed " << seed;
+    }
+}
+
+TEST(TextEncoding, OnlyAWholeNotationStandsForACharacter)
+{
+    const struct {
+        const char* names;
+        const char* utf8;
+        size_t units;
+    } cases[] = {
+        {"<U+03A9>", "\xCE\xA9", 1},
+        {"<U+03a9>", "\xCE\xA9", 1},
+        {"<U+0003A9>", "\xCE\xA9", 1},
+        {"<U+1F600>", "\xF0\x9F\x98\x80", 2},
+        {"<U+00E4>", "\xC3\xA4", 1},
+        {"<U+3A9>", "<U+3A9>", 7},
+        {"<U+03A9", "<U+03A9", 7},
+        {"<U+0000003A9>", "<U+0000003A9>", 13},
+        {"<U+D800>", "<U+D800>", 8},
+        {"<U+110000>", "<U+110000>", 10},
+        {"<U+0000>", "<U+0000>", 8},
+        {"<U+<U+03A9>>", "<U+\xCE\xA9>", 5},
+        {"\xE4\x80", "\xC3\xA4\xE2\x82\xAC", 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TextEncoding::NamesToUtf8(c.names), c.utf8) << c.names;
+        EXPECT_EQ(TextEncoding::SystemLength(c.names), c.units) << c.names;
+    }
+    std::string names;
+    EXPECT_TRUE(TextEncoding::ToNamesText(TextEncoding::Save("\xCE\xA9=\xC3\xA4\r\n", TextEncoding::Utf16Le), names));
+    EXPECT_EQ(names, "<U+03A9>=\xE4\r\n");
+    EXPECT_TRUE(TextEncoding::ToNamesText("<U+03A9>=\xE4\r\n", names));
+    EXPECT_EQ(names, "<U+03A9>=\xE4\r\n") << "ANSI as it stands";
 }
 
 } // namespace

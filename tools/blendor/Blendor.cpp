@@ -119,12 +119,10 @@ unsigned Blendor::ReadVariables(const std::vector<std::string>& arguments)
 std::string Blendor::FromControlFile(const std::string& text) const
 {
     // The profile functions hand over a UTF-8 file's bytes as they stand (unless they know
-    // its mark); the tool's text is Windows-1252.
+    // its mark); the tool's text is Windows-1252 with its notation for other characters.
     bool multiByte = false;
     if (!ControlIsUtf8 || !TextEncoding::ValidUtf8(text, multiByte) || !multiByte) return text;
-    std::string ansi;
-    TextEncoding::Utf8ToAnsi(text, ansi);
-    return ansi;
+    return TextEncoding::Utf8ToNames(text);
 }
 
 Blendor::LineKind Blendor::KindOfSection(const std::string& name)
@@ -145,8 +143,9 @@ void Blendor::ProcessControlFile()
     }
     // As Windows' editors save it: UTF-16, UTF-8 with or without a mark, or Windows-1252,
     // its lines ended by CR LF, LF or CR. Unreadable UTF-16 yields no line, which is said.
+    // Characters beyond Windows-1252 stay in the names by their notation.
     std::string text;
-    if (!TextEncoding::ToAnsiText(bytes, text)) text.clear();
+    if (!TextEncoding::ToNamesText(bytes, text)) text.clear();
     TextFile control;
     control.EndLinesAtLf(true);
     control.Assign(text);
@@ -161,7 +160,8 @@ void Blendor::ProcessControlFile()
             continue;
         }
         if (kind != LineKind::None && line.find(TextEncoding::kNoFit) != std::string::npos) {
-            // A path the tool cannot write in its code page would name another file.
+            // A byte that is no Windows-1252 character: a file saved as ANSI in another code
+            // page, whose names the tool cannot know; a guess would name another file.
             std::string shown = line;
             for (char& c : shown)
                 if (c == TextEncoding::kNoFit) c = '?';

@@ -8,7 +8,7 @@
 bool MergeContext::RejectLongPath(const std::string& path)
 {
     if (!PathName::TooLong(path)) return false;
-    const unsigned length = static_cast<unsigned>(path.size());
+    const unsigned length = static_cast<unsigned>(PathName::Length(path));
     const unsigned limit = static_cast<unsigned>(PathName::kMaxLength);
     Report.Error(Msg::ConPathTooLong, Msg::LogPathTooLong, length, limit, ControlLine, path.c_str());
     return true;

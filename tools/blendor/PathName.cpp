@@ -1,5 +1,7 @@
 #include "PathName.h"
 
+#include "TextEncoding.h"
+
 namespace {
 bool IsLetter(char c)
 {
@@ -63,4 +65,9 @@ std::string PathName::DriveAndDirectory(const std::string& path)
 {
     PathParts parts = Split(path);
     return parts.Drive + parts.Directory;
+}
+
+size_t PathName::Length(const std::string& path)
+{
+    return TextEncoding::SystemLength(path);
 }

@@ -13,7 +13,8 @@ struct PathParts {
 
 class PathName {
 public:
-    // The longest path the system's ANSI file functions take (MAX_PATH less the zero byte).
+    // The longest path the system's file functions take without the long-path prefix, as the
+    // profile functions are called (MAX_PATH less the zero), in the system's characters.
     static constexpr size_t kMaxLength = 259;
 
     static PathParts Split(const std::string& path);
@@ -23,5 +24,8 @@ public:
     // a directory ending in a backslash. Nothing is cut: see TooLong.
     static std::string Resolve(const std::string& baseDirectory, const std::string& path);
     static std::string DriveAndDirectory(const std::string& path);
-    static bool TooLong(const std::string& path) { return path.size() > kMaxLength; }
+    // A character written in its notation (see TextEncoding) is one character, or two
+    // beyond the basic plane, as the system counts them.
+    static size_t Length(const std::string& path);
+    static bool TooLong(const std::string& path) { return Length(path) > kMaxLength; }
 };

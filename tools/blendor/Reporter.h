@@ -1,7 +1,9 @@
 #pragma once
 // The tool's two voices: the console (code page 850) and the log file beside the control
 // file (Windows-1252), whose every line also goes to the debugger output. Formats are the
-// UTF-8 texts of Messages.h; arguments (paths, keys, values) are passed on as raw bytes.
+// UTF-8 texts of Messages.h; arguments (paths, keys, values) are passed on as raw bytes. A
+// name's character beyond Windows-1252 arrives as its ASCII notation "<U+03A9>" (see
+// TextEncoding), which both code pages show as it is and no real name can be mistaken for.
 
 #include <memory>
 #include <string>

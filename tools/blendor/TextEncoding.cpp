@@ -1,5 +1,7 @@
 #include "TextEncoding.h"
 
+#include <cstdio>
+
 namespace {
 
 // 0x80 to 0x9F of Windows-1252 as Unicode; 0 where the code page has no character.
@@ -76,6 +78,44 @@ void AppendUtf8(std::string& out, unsigned cp)
 bool StartsWith(const std::string& bytes, const char* mark, size_t length)
 {
     return bytes.size() >= length && bytes.compare(0, length, mark, length) == 0;
+}
+
+// The character a Windows-1252 byte stands for, as the system converts it.
+unsigned AnsiCharacter(unsigned char b)
+{
+    return (b < 0x80 || b >= 0xA0 || kAnsiHigh[b - 0x80] == 0) ? b : kAnsiHigh[b - 0x80];
+}
+
+// The byte of a character in Windows-1252, or -1 when the code page has no place for it. The
+// places it leaves empty (0x81, 0x8D ...) come back as they went, as the system keeps them.
+int AnsiByte(unsigned cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
+    for (unsigned k = 0; k < 32; ++k)
+        if (kAnsiHigh[k] == cp || (kAnsiHigh[k] == 0 && cp == 0x80 + k)) return static_cast<int>(0x80 + k);
+    return -1;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// A "<U+hhhh>" notation at names[i] (four to six hex digits, a character that may stand in
+// UTF-8); its length, or 0 when there is none.
+size_t Notation(const std::string& names, size_t i, unsigned& cp)
+{
+    if (names.compare(i, 3, "<U+") != 0) return 0;
+    cp = 0;
+    size_t k = i + 3;
+    while (k < names.size() && k < i + 9 && HexDigit(names[k]) >= 0) cp = cp * 16 + HexDigit(names[k++]);
+    const size_t digits = k - i - 3;
+    if (digits < 4 || k >= names.size() || names[k] != '>') return 0;
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0) return 0;
+    return k + 1 - i;
 }
 
 } // namespace
@@ -228,5 +268,72 @@ bool TextEncoding::ToAnsiText(const std::string& bytes, std::string& ansi)
     std::string utf8;
     if (!ToUtf8(bytes, kind, utf8)) return false;
     Utf8ToAnsi(utf8, ansi);
+    return true;
+}
+
+std::string TextEncoding::Utf8ToNames(const std::string& utf8)
+{
+    std::string names;
+    names.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned cp = 0;
+        const size_t at = i;
+        if (!NextUtf8(utf8, i, cp)) {
+            names += utf8[at];
+            i = at + 1;
+            continue;
+        }
+        const int b = AnsiByte(cp);
+        if (b >= 0) {
+            names += static_cast<char>(b);
+            continue;
+        }
+        char notation[16];
+        snprintf(notation, sizeof notation, "<U+%04X>", cp);
+        names += notation;
+    }
+    return names;
+}
+
+std::string TextEncoding::NamesToUtf8(const std::string& names)
+{
+    std::string utf8;
+    utf8.reserve(names.size() + names.size() / 8);
+    for (size_t i = 0; i < names.size();) {
+        unsigned cp = 0;
+        const size_t length = Notation(names, i, cp);
+        if (length > 0) {
+            i += length;
+        } else {
+            cp = AnsiCharacter(static_cast<unsigned char>(names[i]));
+            ++i;
+        }
+        AppendUtf8(utf8, cp);
+    }
+    return utf8;
+}
+
+size_t TextEncoding::SystemLength(const std::string& names)
+{
+    size_t count = 0;
+    for (size_t i = 0; i < names.size();) {
+        unsigned cp = 0;
+        const size_t length = Notation(names, i, cp);
+        i += length > 0 ? length : 1;
+        count += cp >= 0x10000 && length > 0 ? 2 : 1;
+    }
+    return count;
+}
+
+bool TextEncoding::ToNamesText(const std::string& bytes, std::string& names)
+{
+    const Kind kind = Detect(bytes);
+    if (kind == Ansi) {
+        names = bytes;
+        return true;
+    }
+    std::string utf8;
+    if (!ToUtf8(bytes, kind, utf8)) return false;
+    names = Utf8ToNames(utf8);
     return true;
 }

@@ -36,10 +36,25 @@ public:
     // The text (in UTF-8) saved in the kind: its mark first, UTF-16 converted.
     static std::string Save(const std::string& utf8, Kind kind);
 
-    // The text of a control or rule file in the tool's own Windows-1252, line ends as they
-    // stand; a character Windows-1252 cannot hold becomes kNoFit. False when the bytes are
-    // not what their mark says.
+    // The text of a rule file in the tool's own Windows-1252, line ends as they stand; a
+    // character Windows-1252 cannot hold becomes kNoFit. False when the bytes are not what
+    // their mark says.
     static bool ToAnsiText(const std::string& bytes, std::string& ansi);
+
+    // Names (paths) in the tool's text: Windows-1252 where the code page holds the character,
+    // otherwise its number written "<U+03A9>" (four to six hex digits). Windows allows
+    // neither < nor > in a file or folder name, so the notation never stands for itself: it
+    // stays unambiguous in the log and on the console, which keep their code pages, and an
+    // administrator can copy a name from there into a control file of any encoding. The
+    // Win32 layer turns it back into the character for the wide file functions.
+    static std::string Utf8ToNames(const std::string& utf8);
+    // The reverse: every valid notation becomes its character, the rest is Windows-1252.
+    static std::string NamesToUtf8(const std::string& names);
+    // The characters a name in the tool's text has for the system (UTF-16 units).
+    static size_t SystemLength(const std::string& names);
+    // The text of a control file as Utf8ToNames gives it; ANSI bytes stand as they are.
+    // False when the bytes are not what their mark says.
+    static bool ToNamesText(const std::string& bytes, std::string& names);
 
     static bool ValidUtf8(const std::string& text, bool& multiByte);
 };

@@ -300,3 +300,15 @@ bool MemoryFileSystem::Remove(const std::string& path)
     Step();
     return true;
 }
+
+bool MemoryFileSystem::ChangeWhole(const std::string& path, const std::string& bytes, uint32_t& error)
+{
+    const std::string target = Resolve(path);
+    if (Unwritable.count(target) || Locked.count(target) || IsOpen(target) || ReadOnly.count(target)) {
+        error = Locked.count(target) || IsOpen(target) ? kSharingViolation : kAccessDenied;
+        return false;
+    }
+    SetContents(target, bytes);
+    Step();
+    return true;
+}

@@ -10,7 +10,8 @@
 // A run can be stopped after any single step of writing a file, as by a PC switched off:
 // each part of a write (a new file is created empty, then filled in two parts; a file
 // rewritten in place gets its new contents in two parts over the old ones and is then
-// cut), each rename of a replacement, each move and each removal is one step. The step
+// cut), each rename of a replacement, each move, each removal and each change through the
+// profile functions (MemoryProfileStore, when given this file system) is one step. The step
 // that reaches StopAfter throws Stopped once it is done.
 
 #include <map>
@@ -67,6 +68,10 @@ public:
                  uint32_t& error) override;
     bool Move(const std::string& from, const std::string& to, bool replaceExisting, uint32_t& error) override;
     bool Remove(const std::string& path) override;
+
+    // A change as the system's profile functions make it: the file (made when missing) is
+    // written whole with its new contents, in one step. False when it cannot be written.
+    bool ChangeWhole(const std::string& path, const std::string& bytes, uint32_t& error);
 
 private:
     friend class MemoryOutputFile;

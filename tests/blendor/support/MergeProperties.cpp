@@ -479,7 +479,9 @@ std::string SettingsMerge(Chooser& c)
 
 namespace {
 
-enum class Interrupted { Standard, HardLinked, ClassTable, Settings };
+// The profile kinds write through the profile functions: each change is a step of its own
+// (and so is each entry the settings merge writes into an index).
+enum class Interrupted { Standard, HardLinked, ClassTable, Settings, StandardProfile, ClassTableProfile };
 
 struct Scene {
     Interrupted Kind;
@@ -492,9 +494,13 @@ struct Scene {
 Scene MakeScene(Chooser& c)
 {
     Scene scene;
-    scene.Kind = static_cast<Interrupted>(c.Below(4));
+    scene.Kind = static_cast<Interrupted>(c.Below(5));
+    // A class table through the profile functions is written whole at every run, one step a
+    // class: dozens of steps of three runs each. It stands for one table in twenty.
+    if (scene.Kind == Interrupted::ClassTable && c.Chance(5)) scene.Kind = Interrupted::ClassTableProfile;
     switch (scene.Kind) {
     case Interrupted::Standard:
+    case Interrupted::StandardProfile:
     case Interrupted::HardLinked: {
         scene.Files[kDir + "s.ini"] = shapes::Ini(c) + "\r\n[Neu]\r\nneu=1\r\n";
         scene.Files[kDir + "d.ini"] = shapes::Ini(c) + "\r\n[Benutzer]\r\nwert=1\r\n";
@@ -503,14 +509,18 @@ Scene MakeScene(Chooser& c)
             scene.Files[kDir + "zweit.ini"] = scene.Files[kDir + "d.ini"];
             scene.HardLinks.push_back({kDir + "d.ini", kDir + "zweit.ini"});
         }
-        scene.Control = shapes::ControlFile(c, "MERGE", "Src:s.ini;Dest:d.ini;Rule:r.rul");
+        const std::string flags = scene.Kind == Interrupted::StandardProfile ? ";Flags:WriteWithIniFunctions" : "";
+        scene.Control = shapes::ControlFile(c, "MERGE", "Src:s.ini;Dest:d.ini;Rule:r.rul" + flags);
         break;
     }
     case Interrupted::ClassTable:
+    case Interrupted::ClassTableProfile: {
         scene.Files[kDir + "s.ini"] = shapes::ClassTable(c, false);
         scene.Files[kDir + "d.ini"] = shapes::ClassTable(c, false);
-        scene.Control = shapes::ControlFile(c, "CLASS_INI", "Src:s.ini;Dest:d.ini");
+        const std::string flags = scene.Kind == Interrupted::ClassTableProfile ? ";Flags:WriteWithIniFunctions" : "";
+        scene.Control = shapes::ControlFile(c, "CLASS_INI", "Src:s.ini;Dest:d.ini" + flags);
         break;
+    }
     case Interrupted::Settings: {
         std::vector<uint32_t> destIds;
         std::vector<uint32_t> srcIds;
@@ -544,7 +554,7 @@ std::vector<std::string> UsersFiles(const Scene& scene)
 std::set<std::string> Held(Interrupted kind, const std::string& bytes)
 {
     std::set<std::string> held;
-    if (kind == Interrupted::ClassTable) {
+    if (kind == Interrupted::ClassTable || kind == Interrupted::ClassTableProfile) {
         const model::ClassFile table = model::ReadClassTable(bytes);
         if (!table.ClassIdSection) return held;
         for (const auto& line : ById(table))
@@ -568,6 +578,7 @@ std::string StopAt(const Scene& scene, unsigned step)
     run.Files.Files = scene.Files;
     run.Files.HardLinks = scene.HardLinks;
     run.Files.StopAfter = step;
+    run.Profile.Files = &run.Files;
     try {
         run.Go(scene.Control);
     } catch (const MemoryFileSystem::Stopped&) {
@@ -617,6 +628,7 @@ std::string InterruptedRuns(Chooser& c)
     Run whole;
     whole.Files.Files = scene.Files;
     whole.Files.HardLinks = scene.HardLinks;
+    whole.Profile.Files = &whole.Files;
     whole.Go(scene.Control);
     const unsigned steps = whole.Files.Steps;
     for (unsigned step = 1; step <= steps; ++step) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PathName.h"
+#include "Win32Names.h"
 
 namespace {
 
@@ -34,15 +35,13 @@ private:
     HANDLE File;
 };
 
-// The wide form of an ANSI path, absolute and with the long-path prefix: only the wide
-// file functions take paths beyond MAX_PATH, and a temporary name beside a destination of
-// 251 to 259 characters passes it.
+// The wide form of a path, absolute and with the long-path prefix: only the wide file
+// functions take every name and paths beyond MAX_PATH, and a temporary name beside a
+// destination of 251 to 259 characters passes it.
 std::wstring LongPath(const std::string& path)
 {
-    int count = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-    if (count <= 0) return std::wstring();
-    std::wstring wide(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], count);
+    const std::wstring wide = Win32Names::Wide(path);
+    if (wide.empty()) return std::wstring();
     DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     if (size == 0) return std::wstring();
     std::wstring full(size, L'\0');
@@ -54,25 +53,15 @@ std::wstring LongPath(const std::string& path)
     return L"\\\\?\\" + full;
 }
 
-// The ANSI form of a wide path, without the long-path prefix; empty when a character has
-// no place in the ANSI code page (the path would name another file).
-std::string AnsiPath(const std::wstring& wide)
+// The tool's form of a wide path, without the long-path prefix.
+std::string NamesPath(const std::wstring& wide)
 {
     std::wstring path = wide;
     if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0)
         path = L"\\\\" + path.substr(8);
     else if (path.compare(0, 4, L"\\\\?\\") == 0)
         path = path.substr(4);
-    // A UTF-8 code page takes neither the flag nor the question; it loses nothing anyway.
-    const bool utf8 = GetACP() == CP_UTF8;
-    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    BOOL lossy = FALSE;
-    int count = WideCharToMultiByte(CP_ACP, flags, path.c_str(), -1, nullptr, 0, nullptr, utf8 ? nullptr : &lossy);
-    if (count <= 0 || lossy) return std::string();
-    std::string ansi(static_cast<size_t>(count), '\0');
-    WideCharToMultiByte(CP_ACP, flags, path.c_str(), -1, &ansi[0], count, nullptr, utf8 ? nullptr : &lossy);
-    ansi.resize(static_cast<size_t>(count) - 1);
-    return lossy ? std::string() : ansi;
+    return Win32Names::Names(path);
 }
 
 bool Failed(uint32_t& error)
@@ -148,7 +137,8 @@ bool Win32FileSystem::LoadFile(const std::string& path, std::string& bytes, uint
 
 std::unique_ptr<OutputFile> Win32FileSystem::CreateOutputFile(const std::string& path)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;
     return std::unique_ptr<OutputFile>(new Win32OutputFile(file));
 }
@@ -172,24 +162,25 @@ FileProperties Win32FileSystem::Inspect(const std::string& path)
 
 bool Win32FileSystem::MakeDirectory(const std::string& path)
 {
-    return CreateDirectoryA(path.c_str(), nullptr) != 0;
+    return CreateDirectoryW(LongPath(path).c_str(), nullptr) != 0;
 }
 
 bool Win32FileSystem::ListFolder(const std::string& pattern, std::vector<FolderItem>& items)
 {
     items.clear();
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(Win32Names::Wide(pattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return false;
     do {
         FolderItem item;
-        item.Name = found.cFileName;
+        item.Name = Win32Names::Names(found.cFileName);
+        if (item.Name.empty()) continue; // no name the tool can hand back
         item.Folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         item.ReadOnly = (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
         item.Hidden = (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
         item.System = (found.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
         items.push_back(item);
-    } while (FindNextFileA(search, &found));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
     return true;
 }
@@ -200,7 +191,7 @@ std::string Win32FileSystem::FinalPath(const std::string& path, FileProperties& 
     const std::wstring wide = LongPath(path);
     if (wide.empty()) return std::string();
     HANDLE file = OpenForProperties(wide);
-    if (file == INVALID_HANDLE_VALUE) return AnsiPath(wide);
+    if (file == INVALID_HANDLE_VALUE) return NamesPath(wide);
     properties = PropertiesOf(file);
     std::wstring final(MAX_PATH, L'\0');
     DWORD length = GetFinalPathNameByHandleW(file, &final[0], MAX_PATH, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
@@ -211,7 +202,7 @@ std::string Win32FileSystem::FinalPath(const std::string& path, FileProperties& 
     CloseHandle(file);
     if (length == 0 || length >= final.size()) return std::string();
     final.resize(length);
-    return AnsiPath(final);
+    return NamesPath(final);
 }
 
 bool Win32FileSystem::WriteNew(const std::string& path, const std::string& bytes, uint32_t& error)

@@ -1,7 +1,8 @@
 #pragma once
 // FileSystem on the Win32 file functions. Every file is opened without sharing. Files are
-// reached through the wide functions with the long-path prefix, so that a name beside a
-// destination of 251 to 259 characters, or a link's target, may pass MAX_PATH.
+// reached through the wide functions, with the long-path prefix, so that every name the
+// control file gives is meant (see Win32Names), and a name beside a destination of 251 to
+// 259 characters, or a link's target, may pass MAX_PATH.
 
 #include "FileSystem.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// ProfileStore on the system's private-profile functions.
+// ProfileStore on the system's private-profile functions (their wide forms).
 
 #include "ProfileStore.h"
 
