@@ -18,8 +18,10 @@ set(WINE_DIR "${WIN64_BUILD_DIR}/wine")
 set(WINE_PREFIX "${WINE_DIR}/prefix")
 set(WINE_PORTS "${WINE_DIR}/ports")
 # WINDOWS_BUILD_DIR and DIST_DIR: the build tree and the deliverables under test.
+# Wine reaches file names beyond the ANSI code page only under a UTF-8 locale; C.UTF-8 also keeps
+# that code page Windows-1252, whatever the machine's own locale is.
 set(WINE_ENV
-  "WINEPREFIX=${WINE_PREFIX}" "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree,mshtml="
+  "LC_ALL=C.UTF-8" "WINEPREFIX=${WINE_PREFIX}" "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree,mshtml="
   "WINE_PORTS=${WINE_PORTS}" "WIN64_BUILD_DIR=${WIN64_BUILD_DIR}" "DIST_ROOT=${DIST_ROOT}"
   "WINDOWS_BUILD=win64" "WINDOWS_BUILD_DIR=${WIN64_BUILD_DIR}" "DIST_DIR=${DIST_ROOT}/win64"
   "REPO_ROOT=${CMAKE_SOURCE_DIR}")
@@ -30,7 +32,7 @@ set(WINE32_PORTS "${WINE32_DIR}/ports")
 # The launcher runs Wine's 32-bit loader under qemu; the machine's own 64-bit server serves
 # the 32-bit prefix. Tests that read WIN64_BUILD_DIR still get the tree under test.
 set(WINE32_ENV
-  "WINEPREFIX=${WINE32_PREFIX}" "WINEARCH=win32" "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree,mshtml="
+  "LC_ALL=C.UTF-8" "WINEPREFIX=${WINE32_PREFIX}" "WINEARCH=win32" "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree,mshtml="
   "WINE=${WINE32_RUNTIME}/root/usr/lib/wine/wine" "WINESERVER=/usr/lib/wine/wineserver64"
   "WINE32_RUNTIME=${WINE32_RUNTIME}"
   "WINE_PORTS=${WINE32_PORTS}" "WIN64_BUILD_DIR=${WIN32_BUILD_DIR}" "DIST_ROOT=${DIST_ROOT}"
