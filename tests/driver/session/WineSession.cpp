@@ -27,6 +27,11 @@ constexpr int kIdleWindowMs = 1000;
 // A reopen comes within a second of the display's return; BrlTimer runs every 20 ms. Deadline
 // for the image, with room for a loaded machine:
 constexpr int kImageDeadlineMs = 6000;
+// A driver hands the port one frame at a time once the line is free; only the blanking frame,
+// the start-up commands, module queries and acknowledgements go out at once. More than this
+// waiting on the line means it writes faster than the line carries (a pseudo-terminal would
+// take some 18 KB before holding it).
+constexpr std::size_t kMostQueuedBytes = 1024;
 
 std::string Tail(const std::string& text, std::size_t bytes)
 {
@@ -90,7 +95,12 @@ SessionOutcome WineSession::Run()
     long imageMs = -1;
     bool ok = phase(Start()) && phase(RandomSteps()) && phase(StaysQuiet(idleLog, idleFrames)) &&
               phase(BackInUse(imageMs, settledLog, settledFrames)) && phase(Probes());
-    if (ok) phase(Finish());
+    if (ok) ok = phase(Finish());
+    const std::size_t queued = display ? display->State().mostQueuedBytes : 0;
+    if (ok && queued > kMostQueuedBytes) {
+        step = "the whole session";
+        Fail(std::to_string(queued) + " bytes of the driver waited on the line at once");
+    }
 
     std::string times;
     for (long ms : phaseMs) times += (times.empty() ? "" : "/") + std::to_string(ms);
@@ -101,8 +111,7 @@ SessionOutcome WineSession::Run()
         "+%zu B, %zu frames; threads %u..%u; %zu key callbacks; at most %zu B queued; parts end at %s ms",
         plan.model.c_str(), static_cast<unsigned long long>(plan.seed), displaysim::TransportName(transport),
         plan.actions.size(), imageMs, plan.finalImage.size(), idleLog, idleFrames, settledLog, settledFrames,
-        baseThreads, mostThreads, keyLines.size(), display ? display->State().mostQueuedBytes : std::size_t{0},
-        times.c_str());
+        baseThreads, mostThreads, keyLines.size(), queued, times.c_str());
     SessionOutcome outcome;
     outcome.summary = summary;
     if (!failure.empty()) {

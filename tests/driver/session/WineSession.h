@@ -8,7 +8,9 @@
 //   - every chord let go is reported exactly once, and no key the display did not press;
 //   - no key typed on the braille keyboard stays down in Windows (its key state);
 //   - at most one thread of the driver besides the reader, none after BrlTerminate;
-//   - the log and the line stay quiet while nothing happens.
+//   - the log and the line stay quiet while nothing happens;
+//   - the driver does not write faster than the line carries (never more than about a KB of
+//     its bytes on the way at once).
 
 #include <chrono>
 #include <cstdint>
