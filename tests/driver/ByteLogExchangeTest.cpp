@@ -110,7 +110,12 @@ TEST_P(ByteLogExchangeTest, BrailleInputKeysAreLeftOut)
     display.ReleaseKey(KeyMessage::Msg33, 3);
     display.PressKey(KeyMessage::Msg24, 1);
     display.ReleaseKey(KeyMessage::Msg24, 1);
-    EXPECT_NE(NextKey(), "");
+    // The display's own key comes last: once it is reported, every frame before it was read
+    // (on a line at the port's speed they trickle in over several polls).
+    std::string key;
+    while (!(key = NextKey()).empty() && key != "JFWKEYFUNC 0x80000001 0") {
+    }
+    EXPECT_EQ(key, "JFWKEYFUNC 0x80000001 0");
     BrlTerminate();
     host.Close();
     const std::string log = ReadLog();

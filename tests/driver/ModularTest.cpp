@@ -37,10 +37,10 @@ std::size_t Count(const std::string& text, const std::string& what)
 class ModularTest : public WineDriverTest {
 protected:
     // The display behind COM1 and the stand-in calling BrlTimer every 20 ms; BrlInit done.
-    displaysim::DisplaySimulator& Start(const ModularRow& row, bool timer = true)
+    displaysim::DisplaySimulator& Start(const ModularRow& row, bool timer = true, Line line = Line::PortSpeed)
     {
         SetLogMode(1);
-        auto& display = AttachDisplay(1, row.model);
+        auto& display = AttachDisplay(1, row.model, line);
         std::vector<std::string> args;
         if (timer) args = {"--timer", "20"};
         StartHost(row.model, args);
@@ -264,7 +264,8 @@ class ModularPowerTest : public ModularTest, public ::testing::WithParamInterfac
 TEST_P(ModularPowerTest, PowersTheDisplayDownAndUp)
 {
     const PowerCase& c = GetParam();
-    auto& display = Start(kRows[0]);
+    // Which events close and reopen the port: the line's time would only slow the five cases.
+    auto& display = Start(kRows[0], true, Line::Instant);
     ASSERT_TRUE(AllAcknowledged(display));
     ShowCell(3);
     ASSERT_TRUE(display.WaitForCells(Shown(kRows[0], {3})));

@@ -56,10 +56,14 @@ void WineDriverTest::TearDown()
 
 std::string WineDriverTest::PortLink(int com) const { return Env("WINE_PORTS") + "/com" + std::to_string(com); }
 
-displaysim::DisplaySimulator& WineDriverTest::AttachDisplay(int com, const std::string& model)
+displaysim::DisplaySimulator& WineDriverTest::AttachDisplay(int com, const std::string& model, Line line,
+                                                           displaysim::Transport transport)
 {
     displays.erase(com);
-    auto display = std::make_unique<displaysim::DisplaySimulator>(displaysim::DisplayConfig::ForModel(model, PortLink(com)));
+    displaysim::DisplayConfig config = displaysim::DisplayConfig::ForModel(model, PortLink(com));
+    config.lineSpeed = line == Line::PortSpeed ? displaysim::DisplayConfig::kLineSpeedOfPort : 0;
+    config.transport = transport;
+    auto display = std::make_unique<displaysim::DisplaySimulator>(config);
     auto& ref = *display;
     displays[com] = std::move(display);
     return ref;

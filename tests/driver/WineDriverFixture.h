@@ -19,8 +19,14 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // How the display takes the driver's bytes: at the speed and framing the driver set on its
+    // port, as a real line does, or at once, for a test about something else that the line's
+    // time would only slow down.
+    enum class Line { PortSpeed, Instant };
     // A simulated display of the model behind COMn (its link in the prefix's port folder).
-    displaysim::DisplaySimulator& AttachDisplay(int com = 1, const std::string& model = "ska24drv");
+    displaysim::DisplaySimulator& AttachDisplay(int com = 1, const std::string& model = "ska24drv",
+                                                Line line = Line::PortSpeed,
+                                                displaysim::Transport transport = displaysim::Transport::UsbBridge);
     void DetachDisplay(int com = 1);
     std::string PortLink(int com) const;
 

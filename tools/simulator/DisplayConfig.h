@@ -2,6 +2,7 @@
 // What the simulated display is: its cell counts, its protocol and where the driver finds it.
 
 #include "ModelTable.h"
+#include "Transport.h"
 
 #include <cstddef>
 #include <string>
@@ -26,6 +27,9 @@ struct DisplayConfig {
     // driver at the same speed (each write once its last byte would have arrived).
     static constexpr int kLineSpeedOfPort = -1;
     int lineSpeed = 0;
+    // What is behind the port (Transport.h): how the bytes are handed on at line speed (on an
+    // instant line they are not held at all) and what unplugging does to the driver's port.
+    Transport transport = Transport::UsbBridge;
 
     // The row of the model table with that name; throws std::invalid_argument for an unknown name.
     static DisplayConfig ForModel(const std::string& model, const std::string& linkPath);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -81,13 +82,23 @@ std::string DisplaySimulator::SlavePath() const
 bool DisplaySimulator::IsPlugged() const
 {
     std::lock_guard<std::mutex> line(lineMutex);
-    return pty != nullptr;
+    return pty != nullptr && !quiet;
 }
 
 void DisplaySimulator::Plug()
 {
     std::lock_guard<std::mutex> cable(cableMutex);
     if (IsPlugged()) return;
+    {
+        std::lock_guard<std::mutex> line(lineMutex);
+        if (pty) {
+            // The UART's cable is back: what comes now reaches the display, from a new frame on.
+            std::lock_guard<std::mutex> lock(stateMutex);
+            decoder = MakeDecoder(config);
+            quiet = false;
+            return;
+        }
+    }
     auto newPty = std::make_unique<PseudoTerminal>();
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe2");
@@ -112,6 +123,19 @@ void DisplaySimulator::Plug()
 void DisplaySimulator::Unplug()
 {
     std::lock_guard<std::mutex> cable(cableMutex);
+    if (UnplugKeepsPort(config.transport)) {
+        std::vector<DecodedFrame> cut;
+        {
+            std::lock_guard<std::mutex> line(lineMutex);
+            if (!pty || quiet) return;
+            std::lock_guard<std::mutex> lock(stateMutex);
+            quiet = true;  // from here on sends fail and the driver's bytes are lost
+            decoder->Flush(cut);
+            Record(cut);
+        }
+        Notify(cut);
+        return;
+    }
     std::unique_ptr<PseudoTerminal> closing;
     {
         std::lock_guard<std::mutex> line(lineMutex);
@@ -191,6 +215,14 @@ bool SleepUntil(int64_t ns, int stopFd)
     }
 }
 
+// Bytes the driver wrote that wait in the pseudo-terminal.
+std::size_t WaitingBytes(int masterFd)
+{
+    int waiting = 0;
+    if (ioctl(masterFd, FIONREAD, &waiting) != 0 || waiting < 0) return 0;
+    return static_cast<std::size_t>(waiting);
+}
+
 // Nanoseconds one character takes on the line as the driver has set it up.
 int64_t CharacterNsOfLine(int masterFd, int lineSpeed)
 {
@@ -201,8 +233,9 @@ int64_t CharacterNsOfLine(int masterFd, int lineSpeed)
 } // namespace
 
 // One byte at a time, each taking its time on the wire: a byte is recorded when its last bit
-// arrives, and the next one starts after it. Bytes the driver writes meanwhile stay in the
-// line, so a driver that writes faster than the line runs fills it and its writes wait.
+// arrives (over Bluetooth: with the burst that hands it on), and the next one starts after it.
+// Bytes the driver writes meanwhile stay in the line, so a driver that writes faster than the
+// line runs fills it and its writes wait.
 void DisplaySimulator::PacedReaderLoop(int masterFd, int stopFd)
 {
     int64_t wireFreeNs = 0;
@@ -211,10 +244,16 @@ void DisplaySimulator::PacedReaderLoop(int masterFd, int stopFd)
         uint8_t byte = 0;
         const ssize_t n = read(masterFd, &byte, 1);
         if (n == 1) {
+            const std::size_t queued = WaitingBytes(masterFd) + 1;
             const int64_t startNs = waited ? std::max(MonotonicNs(), wireFreeNs) : wireFreeNs;
             const int64_t endNs = startNs + CharacterNsOfLine(masterFd, config.lineSpeed);
-            if (!SleepUntil(endNs, stopFd)) return;
-            Receive(&byte, 1, endNs);
+            const int64_t deliveredNs = DeliveredNs(config.transport, endNs);
+            if (!SleepUntil(deliveredNs, stopFd)) return;
+            {
+                std::lock_guard<std::mutex> lock(stateMutex);
+                if (!quiet) state.mostQueuedBytes = std::max(state.mostQueuedBytes, queued);
+            }
+            Receive(&byte, 1, deliveredNs);
             wireFreeNs = endNs;
             waited = false;
             continue;
@@ -237,6 +276,7 @@ void DisplaySimulator::Receive(const uint8_t* data, std::size_t length, int64_t 
     std::vector<DecodedFrame> frames;
     {
         std::lock_guard<std::mutex> lock(stateMutex);
+        if (quiet) return;  // the cable of the UART is out
         for (std::size_t i = 0; i < length; ++i) {
             Append(byteLog, ReceivedByte{data[i], arrivalNs}, config.maxLoggedBytes);
             decoder->Feed(data[i], arrivalNs, frames);
@@ -423,6 +463,7 @@ void DisplaySimulator::ResetCounters()
         std::lock_guard<std::mutex> lock(stateMutex);
         state.frameCounts.fill(0);
         state.receivedBytes = 0;
+        state.mostQueuedBytes = 0;
         byteLog.clear();
         frameLog.clear();
         sentLog.clear();
@@ -480,14 +521,16 @@ bool DisplaySimulator::WaitForReceivedBytes(std::size_t count, std::chrono::mill
 
 bool DisplaySimulator::WriteLocked(const std::vector<uint8_t>& bytes)
 {
-    if (!pty) return false;
+    if (!pty || quiet) return false;
     const int fd = pty->MasterFd();
     if (config.lineSpeed != 0) {
         // The display's bytes take their time on the line too: they reach the driver's port
-        // once their last character has arrived, one write after the other.
+        // once their last character has arrived (over Bluetooth: with the next burst), one
+        // write after the other.
         const int64_t characterNs = CharacterNsOfLine(fd, config.lineSpeed);
         const int64_t endNs = std::max(MonotonicNs(), sendFreeNs) + characterNs * static_cast<int64_t>(bytes.size());
-        for (int64_t left = endNs - MonotonicNs(); left > 0; left = endNs - MonotonicNs())
+        const int64_t deliveredNs = DeliveredNs(config.transport, endNs);
+        for (int64_t left = deliveredNs - MonotonicNs(); left > 0; left = deliveredNs - MonotonicNs())
             std::this_thread::sleep_for(std::chrono::nanoseconds(left));
         sendFreeNs = endNs;
     }

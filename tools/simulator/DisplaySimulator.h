@@ -5,7 +5,9 @@
 // sends with its arrival time, decodes the frames and keeps the cells the display would show;
 // tests wait for what they expect with time-outs. Keys are sent as the display would send them.
 // Unplug() closes the display's side, so the driver's writes fail; Plug() makes a new line and
-// points the same link at it, as when the cable is put back.
+// points the same link at it, as when the cable is put back. Behind a UART (DisplayConfig's
+// transport) unplugging only makes the line quiet: the port stays open and its writes succeed,
+// the bytes are lost both ways until Plug().
 //
 // All members may be called from any thread. Timestamps are CLOCK_MONOTONIC in ns.
 
@@ -48,6 +50,9 @@ struct DisplayState {
     std::vector<uint8_t> cells;  // text cells, then status cells, as they come on the wire
     std::array<std::size_t, kFrameKindCount> frameCounts{};
     std::size_t receivedBytes = 0;
+    // At line speed: the most bytes the driver had written that the display had not received
+    // yet (about: the pseudo-terminal's count of waiting bytes, taken at each byte received).
+    std::size_t mostQueuedBytes = 0;
 
     std::size_t FrameCount(FrameKind kind) const { return frameCounts[static_cast<std::size_t>(kind)]; }
 };
@@ -67,7 +72,7 @@ public:
 
     const DisplayConfig& Config() const { return config; }
     const std::string& LinkPath() const { return config.linkPath; }
-    std::string SlavePath() const;  // empty while unplugged
+    std::string SlavePath() const;  // empty while unplugged (behind a UART the line stays)
     bool IsPlugged() const;
 
     // --- What came from the driver ---
@@ -148,10 +153,13 @@ public:
     void DiscardDriverInput();
 
     // --- The cable ---
-    // Closes the display's side: the driver's writes fail and the link dangles. A frame cut
-    // short is logged as Incomplete. The cells shown and the keys held stay.
+    // Closes the display's side: the driver's writes fail and the link dangles. Behind a UART
+    // the line only goes quiet: the display hears nothing and its own sends fail, the driver's
+    // port stays open and its writes succeed. A frame cut short is logged as Incomplete. The
+    // cells shown and the keys held stay.
     void Unplug();
-    // A new line, the link pointed at it, listening again. Does nothing when plugged.
+    // A new line, the link pointed at it, listening again (behind a UART: the line carries
+    // bytes again). Does nothing when plugged.
     void Plug();
 
 private:
@@ -177,8 +185,11 @@ private:
     // The line as senders see it, and the keys held. Never held while the reader is joined, so
     // that an observer can send.
     mutable std::mutex lineMutex;
-    int64_t sendFreeNs = 0;  // when the display's own last byte has reached the driver (lineMutex)
+    int64_t sendFreeNs = 0;  // when the display's own last byte has left the line (lineMutex)
     std::unique_ptr<PseudoTerminal> pty;
+    // A UART's cable is out: the line stays, nothing gets through (set under lineMutex and
+    // stateMutex, so that either is enough to read it).
+    bool quiet = false;
     DisplayKeyState keys;
     std::unique_ptr<ModularDisplay> modular;  // only for the module protocol
     bool moduleAnswers = true;

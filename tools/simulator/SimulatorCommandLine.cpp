@@ -27,6 +27,7 @@ SimulatorCommandLine SimulatorCommandLine::Parse(int argc, const char* const* ar
     bool haveCells = false;
     bool haveStatus = false;
     int lineSpeed = 0;
+    Transport transport = Transport::UsbBridge;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -34,7 +35,8 @@ SimulatorCommandLine SimulatorCommandLine::Parse(int argc, const char* const* ar
             return result;
         }
         if (option != "--link" && option != "--model" && option != "--cells" && option != "--status"
-            && option != "--replay" && option != "--line-speed") {
+            && option != "--replay" && option != "--line-speed"
+            && option != "--transport") {
             result.error = "unknown option \"" + option + "\"";
             return result;
         }
@@ -54,6 +56,11 @@ SimulatorCommandLine SimulatorCommandLine::Parse(int argc, const char* const* ar
                 lineSpeed = DisplayConfig::kLineSpeedOfPort;
             } else if (!ParseBaud(value, lineSpeed)) {
                 result.error = "--line-speed needs \"port\" or bits per second, not \"" + value + "\"";
+                return result;
+            }
+        } else if (option == "--transport") {
+            if (!ParseTransport(value, transport)) {
+                result.error = "--transport needs uart, usb or bluetooth, not \"" + value + "\"";
                 return result;
             }
         } else if (option == "--cells") {
@@ -85,6 +92,7 @@ SimulatorCommandLine SimulatorCommandLine::Parse(int argc, const char* const* ar
         }
     }
     result.config.lineSpeed = lineSpeed;
+    result.config.transport = transport;
     if (result.error.empty()) {
         try {
             result.config.Validate();
@@ -104,7 +112,7 @@ std::string SimulatorCommandLine::Usage()
         if (m.protocol == DeviceProtocol::Module) models += " (modular: module protocol)";
     }
     return "usage: displaysim --link PATH [--model NAME | --cells N [--status M]] [--replay LOG]\n"
-           "                  [--line-speed port|BAUD]\n"
+           "                  [--line-speed port|BAUD] [--transport uart|usb|bluetooth]\n"
            "A braille display on a pseudo-terminal; PATH becomes a link to its serial line.\n"
            "Shows every frame the driver sends and reads commands on standard input (try help).\n"
            "--replay LOG plays the display's side of a driver's byte log (brldrv.log) instead of\n"
@@ -113,6 +121,10 @@ std::string SimulatorCommandLine::Usage()
            "\"replay: same\" (exit code 0) or the first difference with its line (exit code 3).\n"
            "--line-speed takes the driver's bytes as fast as a serial line carries them: at the speed\n"
            "the driver set on its port (port) or at BAUD, with the port's data, parity and stop bits.\n"
+           "--transport is what lies behind the port (usb if not given): uart hands the bytes on as\n"
+           "they come and an unplugged cable only makes the line quiet (the port stays open); usb\n"
+           "is a bridge holding a few hundred bytes; bluetooth holds kilobytes and hands them on in\n"
+           "bursts every 20 ms. Unplugging usb or bluetooth makes the driver's port fail.\n"
            "Models:" +
            models + "\n";
 }

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char* kPortText = "COM1:9600,n,8,1";
 // Bytes that no frame of either protocol starts with or is named by.
 const std::vector<uint8_t> kNoise = {0x00, 0x03, 0x30, 0x55, 0xAA, 0xFE};
 
@@ -36,12 +35,13 @@ SessionAction Simple(SessionAction::Kind kind)
 
 class Planner {
 public:
-    Planner(const ModelInfo& model, uint64_t seed) : model(model), random(seed), pool(model, model.brailleKeyboard)
+    Planner(const ModelInfo& model, uint64_t seed, int baud)
+        : model(model), random(seed), pool(model, model.brailleKeyboard)
     {
         plan.model = model.name;
         plan.seed = seed;
         plan.brailleKeyboard = model.brailleKeyboard;
-        plan.initLine = std::string("init ") + kPortText;
+        plan.initLine = "init COM1:" + std::to_string(baud) + ",n,8,1";
         plan.initAnswer = "BrlInit " + std::to_string(model.textCells + 256 * model.statusCells);
         state.keyhook = plan.brailleKeyboard ? 1 : 0;
     }
@@ -515,9 +515,9 @@ private:
 
 } // namespace
 
-SessionPlan SessionPlan::Make(const ModelInfo& model, uint64_t seed)
+SessionPlan SessionPlan::Make(const ModelInfo& model, uint64_t seed, int baud)
 {
-    return Planner(model, seed).Make();
+    return Planner(model, seed, baud).Make();
 }
 
 std::string SessionPlan::Trace() const

@@ -33,6 +33,7 @@ struct SessionPlan {
     std::vector<uint8_t> finalStatus;      // all status cells
     std::vector<SessionProbe> probes;
 
-    static SessionPlan Make(const ModelInfo& model, uint64_t seed);
+    // The host opens COM1 at `baud` bits per second (8N1).
+    static SessionPlan Make(const ModelInfo& model, uint64_t seed, int baud = 9600);
     std::string Trace() const;
 };

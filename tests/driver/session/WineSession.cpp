@@ -27,6 +27,11 @@ constexpr int kIdleWindowMs = 1000;
 // A reopen comes within a second of the display's return; BrlTimer runs every 20 ms. Deadline
 // for the image, with room for a loaded machine:
 constexpr int kImageDeadlineMs = 6000;
+// A driver hands the port one frame at a time once the line is free; only the blanking frame,
+// the start-up commands, module queries and acknowledgements go out at once. More than this
+// waiting on the line means it writes faster than the line carries (a pseudo-terminal would
+// take some 18 KB before holding it).
+constexpr std::size_t kMostQueuedBytes = 1024;
 
 std::string Tail(const std::string& text, std::size_t bytes)
 {
@@ -47,9 +52,26 @@ long Ms(Clock::duration d)
 
 } // namespace
 
-WineSession::WineSession(const SessionPlan& plan, const ModelInfo& model, std::string folder, std::string portLink)
+namespace {
+// Mixed, so that neighbouring seeds do not walk through the lines in turn.
+uint64_t Mixed(uint64_t seed) { return (seed ^ (seed >> 29)) * 0xBF58476D1CE4E5B9ull; }
+} // namespace
+
+displaysim::Transport WineSession::TransportOf(uint64_t seed)
+{
+    return displaysim::kTransports[(Mixed(seed) >> 32) % 3];
+}
+
+int WineSession::BaudOf(uint64_t seed)
+{
+    static const int kBauds[] = {9600, 19200, 38400, 57600, 115200};
+    return kBauds[(Mixed(seed) >> 40) % 5];
+}
+
+WineSession::WineSession(const SessionPlan& plan, const ModelInfo& model, std::string folder, std::string portLink,
+                         displaysim::Transport transport)
     : plan(plan), model(model), pool(model, plan.brailleKeyboard), folder(std::move(folder)),
-      portLink(std::move(portLink))
+      portLink(std::move(portLink)), transport(transport)
 {
     const char* build = std::getenv("WINDOWS_BUILD");
     if (build != nullptr && std::string(build) == "win32") slowness = 3;
@@ -73,18 +95,23 @@ SessionOutcome WineSession::Run()
     long imageMs = -1;
     bool ok = phase(Start()) && phase(RandomSteps()) && phase(StaysQuiet(idleLog, idleFrames)) &&
               phase(BackInUse(imageMs, settledLog, settledFrames)) && phase(Probes());
-    if (ok) phase(Finish());
+    if (ok) ok = phase(Finish());
+    const std::size_t queued = display ? display->State().mostQueuedBytes : 0;
+    if (ok && queued > kMostQueuedBytes) {
+        step = "the whole session";
+        Fail(std::to_string(queued) + " bytes of the driver waited on the line at once");
+    }
 
     std::string times;
     for (long ms : phaseMs) times += (times.empty() ? "" : "/") + std::to_string(ms);
-    char summary[384];
+    char summary[448];
     std::snprintf(
         summary, sizeof summary,
-        "%s seed %llu: %zu steps; image %ld ms after %zu writes; idle log +%zu B, %zu frames; settled +%zu B, "
-        "%zu frames; threads %u..%u; %zu key callbacks; parts end at %s ms",
-        plan.model.c_str(), static_cast<unsigned long long>(plan.seed), plan.actions.size(), imageMs,
-        plan.finalImage.size(), idleLog, idleFrames, settledLog, settledFrames, baseThreads, mostThreads,
-        keyLines.size(), times.c_str());
+        "%s seed %llu over %s: %zu steps; image %ld ms after %zu writes; idle log +%zu B, %zu frames; settled "
+        "+%zu B, %zu frames; threads %u..%u; %zu key callbacks; at most %zu B queued; parts end at %s ms",
+        plan.model.c_str(), static_cast<unsigned long long>(plan.seed), displaysim::TransportName(transport),
+        plan.actions.size(), imageMs, plan.finalImage.size(), idleLog, idleFrames, settledLog, settledFrames,
+        baseThreads, mostThreads, keyLines.size(), queued, times.c_str());
     SessionOutcome outcome;
     outcome.summary = summary;
     if (!failure.empty()) {
@@ -168,7 +195,10 @@ bool WineSession::Start()
         std::ofstream(folder + "/" + model.name + ".kmp", std::ios::binary) << BrailleKeyboardModel::DefinitionFile();
         dll = copy;
     }
-    display = std::make_unique<displaysim::DisplaySimulator>(displaysim::DisplayConfig::ForModel(model.name, portLink));
+    displaysim::DisplayConfig config = displaysim::DisplayConfig::ForModel(model.name, portLink);
+    config.lineSpeed = displaysim::DisplayConfig::kLineSpeedOfPort;
+    config.transport = transport;
+    display = std::make_unique<displaysim::DisplaySimulator>(config);
     if (!host.Start({"--timer", "20", HostStubProcess::WinePath(dll)}, folder + "/wine-stderr.log",
                     folder + "/hoststub.exe"))
         return Fail("the stand-in did not start: " + host.Error());

@@ -8,7 +8,9 @@
 //   - every chord let go is reported exactly once, and no key the display did not press;
 //   - no key typed on the braille keyboard stays down in Windows (its key state);
 //   - at most one thread of the driver besides the reader, none after BrlTerminate;
-//   - the log and the line stay quiet while nothing happens.
+//   - the log and the line stay quiet while nothing happens;
+//   - the driver does not write faster than the line carries (never more than about a KB of
+//     its bytes on the way at once).
 
 #include <chrono>
 #include <cstdint>
@@ -31,8 +33,15 @@ struct SessionOutcome {
 
 class WineSession {
 public:
-    // `folder`: an empty folder of the session's own; `portLink`: the link behind COM1.
-    WineSession(const SessionPlan& plan, const ModelInfo& model, std::string folder, std::string portLink);
+    // The line when nobody chooses, by the seed: what lies behind COM1, and the port's speed
+    // (9600 to 115200 baud), which the display follows.
+    static displaysim::Transport TransportOf(uint64_t seed);
+    static int BaudOf(uint64_t seed);
+
+    // `folder`: an empty folder of the session's own; `portLink`: the link behind COM1. The
+    // display takes the bytes at the speed the driver set on its port, over `transport`.
+    WineSession(const SessionPlan& plan, const ModelInfo& model, std::string folder, std::string portLink,
+                displaysim::Transport transport);
     ~WineSession();
     WineSession(const WineSession&) = delete;
     WineSession& operator=(const WineSession&) = delete;
@@ -78,6 +87,7 @@ private:
     std::string folder;
     std::string portLink;
     std::string dll;
+    displaysim::Transport transport;
     int slowness = 1; // the 32-bit build runs emulated
 
     std::unique_ptr<displaysim::DisplaySimulator> display;
