@@ -58,7 +58,8 @@ if [ "$what" = all ] || [ "$what" = driver ]; then
     "$root/build/bench/bench/driver/bench_modular_latency" "${MODULAR_KEY_PRESSES:-200}" "${REPLUGS:-50}" "${TIMER_CALLS:-20000}"
     for model in sru80drv slo80drv; do
       echo "== $model under Wine, the host's text changing every 20 ms =="
-      "$root/build/bench/bench/driver/bench_line_speed" "${LINE_TEXTS:-3000}" "${LINE_BAUD:-19200}" "$model"
+      "$root/build/bench/bench/driver/bench_line_speed" "${LINE_TEXTS:-3000}" "${LINE_BAUD:-19200}" "$model" \
+        "${LINE_TRANSPORTS:-uart,usb,bluetooth}"
     done
   )
   if [ "${WINE32:-1}" = 1 ]; then

@@ -1,6 +1,7 @@
 // sru80drv or slo80drv under Wine with the host changing its text every 20 ms, once with the display taking
 // the bytes as fast as the pseudo-terminal passes them and once at the speed the driver set on
-// its port (19200 baud unless given), as a real serial line takes them:
+// its port (19200 baud unless given), as a real serial line takes them, behind each transport
+// given (a UART, a USB bridge, a Bluetooth link):
 //   behind: from the moment the host's text changed until the display has the whole frame of
 //           that text (texts the host never showed, because a call held it past the next
 //           change, are not counted);
@@ -48,11 +49,12 @@ bool TextOf(const DecodedFrame& frame, uint32_t& text)
     return true;
 }
 
-bool Measure(const WineBenchRun& run, const char* model, int lineSpeed, int baud, int texts)
+bool Measure(const WineBenchRun& run, const char* model, int lineSpeed, Transport transport, int baud, int texts)
 {
     const bool modular = std::string(model).rfind("slo", 0) == 0;
     DisplayConfig config = DisplayConfig::ForModel(model, run.Com1());
     config.lineSpeed = lineSpeed;
+    config.transport = transport;
     DisplaySimulator display(config);
     HostStubProcess host;
     if (!run.StartHost(host, {"--timer", "20", HostStubProcess::WinePath(HostStubProcess::DriverPath(model))}))
@@ -131,7 +133,7 @@ bool Measure(const WineBenchRun& run, const char* model, int lineSpeed, int baud
     if (lineSpeed == 0)
         std::printf("-- %s, line as fast as the pseudo-terminal, port %d baud --\n", model, baud);
     else
-        std::printf("-- %s, line at the port's speed, %d baud --\n", model, baud);
+        std::printf("-- %s, line at the port's speed, %d baud, behind %s --\n", model, baud, TransportName(transport));
     std::printf("texts %d every %d ms, %zu shown by the host (%llu skipped while it was held), %zu calls failed, "
                 "%zu texts never reached the display; clocks tied within %.2f ms\n",
                 texts, kPeriodMs, calls.size(), skippedTexts, failed, lost, (answered - sent) / 2e6);
@@ -153,9 +155,22 @@ int main(int argc, char** argv)
     int texts = argc > 1 ? std::atoi(argv[1]) : 3000;
     int baud = argc > 2 ? std::atoi(argv[2]) : 19200;
     const char* model = argc > 3 ? argv[3] : "sru80drv";
+    // What is behind the port at line speed: usb, uart or bluetooth (several, by commas).
+    const std::string transports = argc > 4 ? argv[4] : "usb";
     WineBenchRun run("line-speed-bench");
     if (!run.Ready()) return 2;
-    if (!Measure(run, model, 0, baud, texts)) return 1;
-    if (!Measure(run, model, DisplayConfig::kLineSpeedOfPort, baud, texts)) return 1;
+    if (!Measure(run, model, 0, Transport::UsbBridge, baud, texts)) return 1;
+    std::size_t from = 0;
+    while (from <= transports.size()) {
+        std::size_t comma = transports.find(',', from);
+        if (comma == std::string::npos) comma = transports.size();
+        Transport transport;
+        if (!ParseTransport(transports.substr(from, comma - from), transport)) {
+            std::fprintf(stderr, "transports: uart, usb or bluetooth, by commas\n");
+            return 2;
+        }
+        if (!Measure(run, model, DisplayConfig::kLineSpeedOfPort, transport, baud, texts)) return 1;
+        from = comma + 1;
+    }
     return 0;
 }
