@@ -6,6 +6,7 @@
 #include "DriverLog.h"
 #include "DriverLogCapture.h"
 #include "DriverSession.h"
+#include "LifecycleModel.h"
 #include "SimulatedDisplay.h"
 #include "SimulatedPlatform.h"
 #include "SimulatedThreads.h"
@@ -63,7 +64,8 @@ public:
           threads(seed, [this](const std::string& what) { Stuck(what); }),
           display(model),
           platform(threads, display, model.brailleKeyboard ? kRandomSessionKeyDefinitions : ""),
-          driver(platform, model)
+          driver(platform, model),
+          lifecycle(!display.Modular())
     {
     }
 
@@ -73,11 +75,15 @@ public:
         LogMode = 1;
         DriverLogCapture::Messages().clear();
         running = this;
+        platform.OnLockEdge([this](bool taken) { LockEdge(taken); });
+        display.ObserveLine([this](const SimulatedDisplay::LineEvent& event) { OnLine(event); });
         ChooseLine();
         window = threads.Spawn("A", [this] { WindowThread(); });
         other = threads.Spawn("B", [this] { OtherThread(); });
         user = threads.Spawn("D", [this] { DisplayThread(); });
         threads.Run(kSessionLimitMs);
+        platform.OnLockEdge(nullptr);
+        display.ObserveLine(nullptr);
         running = nullptr;
         LogMode = logMode;
         if (!result.passed) result.log = DriverLogCapture::Messages();
@@ -89,6 +95,8 @@ public:
     {
         const uint64_t readEvent = display.ReadEvent();
         Note("JFWKEYFUNC " + HexWord(code) + " " + std::to_string(routing));
+        // A host whose callback calls the driver from another thread would hang.
+        if (platform.LockHeldHere()) Fail("a key callback came while the driver lock was held");
         reports.push_back({code, routing});
         std::vector<int> indexes;
         for (int shift = 24; shift >= 0; shift -= 8) {
@@ -143,6 +151,56 @@ private:
         Fail(what);
         std::fprintf(stderr, "%s\n", ReplayHint(model, seed).c_str());
         for (const std::string& line : result.trace) std::fprintf(stderr, "  %s\n", line.c_str());
+    }
+
+    // --- The lifecycle model, told every step as the driver takes it ---
+
+    LifecycleModel::View See(bool withKeys = false)
+    {
+        LifecycleModel::View view;
+        view.plugged = display.Plugged();
+        view.connection = display.Connection();
+        view.watchdog = platform.WorkerActive();
+        view.now = threads.Now();
+        view.frameWaiting = driver.FrameWaiting();
+        if (withKeys)
+            for (int k = 0; k < 256; ++k) view.keys[static_cast<std::size_t>(k)] = driver.IsKeyPressed(k) != 0;
+        return view;
+    }
+
+    void Expect(const std::string& failure)
+    {
+        if (!failure.empty()) Fail(failure);
+    }
+
+    bool OnWorker() const
+    {
+        const SimulatedThreads::Id me = threads.Current();
+        return me != window && me != other && me != user;
+    }
+
+    void LockEdge(bool taken)
+    {
+        if (threads.Current() == window) {
+            if (taken) {
+                // A failed read of the reader thread counts as the window takes it in.
+                for (const SimulatedDisplay::LineEvent& event : readFailures) Expect(lifecycle.OnLine(event, false, See()));
+                readFailures.clear();
+                lifecycle.Locked(See(sleepCall));
+            } else {
+                Expect(lifecycle.Unlocking(See(sleepCall)));
+            }
+        }
+        if (!taken) Expect(lifecycle.Between(See()));
+    }
+
+    void OnLine(const SimulatedDisplay::LineEvent& event)
+    {
+        if (event.kind == SimulatedDisplay::LineEvent::Kind::ReadFailed && !Polled()) {
+            readFailures.push_back(event);
+            return;
+        }
+        Expect(lifecycle.OnLine(event, OnWorker(), See()));
     }
 
     // After every step of the host or the display: what must hold at any moment.
@@ -207,6 +265,13 @@ private:
         Check();
     }
 
+    void Timer()
+    {
+        const int64_t began = threads.Now();
+        driver.BrlTimer();
+        Expect(lifecycle.TimerCalled(began, threads.Now()));
+    }
+
     void Status(std::vector<uint8_t> cells)
     {
         Note("BrlDisplayStatus " + Hex(cells));
@@ -229,7 +294,11 @@ private:
     {
         Note(goToSleep ? "BrlSleep 1" : "BrlSleep 0");
         if (!goToSleep) asleep = false;
+        lifecycle.Call(LifecycleModel::Step::Sleep, goToSleep);
+        sleepCall = true;
         driver.BrlSleep(goToSleep);
+        sleepCall = false;
+        Expect(lifecycle.Returned(See()));
         // A sleep that came before BrlInit (from the other thread) is not one.
         if (goToSleep && driver.IsSleeping()) {
             asleep = true;
@@ -245,7 +314,9 @@ private:
         const char* port = portWrong ? "COM7:9600,n,8,1" : SimulatedDisplay::kPort;
         Note(std::string("BrlInit ") + port);
         asleep = false;
+        lifecycle.Call(LifecycleModel::Step::Init, 0, !portWrong);
         driver.BrlInit(port, HostKey);
+        Expect(lifecycle.Returned(See()));
         inSession = true;
         Check();
     }
@@ -254,7 +325,9 @@ private:
     {
         Note("BrlTerminate");
         asleep = false;
+        lifecycle.Call(LifecycleModel::Step::Terminate, 0);
         driver.BrlTerminate();
+        Expect(lifecycle.Returned(See()));
         inSession = false;
         if (platform.WorkersAlive() != 0) Fail("a worker outlives BrlTerminate");
         Check();
@@ -264,7 +337,9 @@ private:
     {
         if (!platform.Window()) return;
         Note("power " + std::to_string(event));
+        lifecycle.Call(LifecycleModel::Step::Power, static_cast<int>(event));
         platform.Window()->OnPowerBroadcast(event);
+        Expect(lifecycle.Returned(See()));
         if (event == 0 || event == 4) suspended = true;
         if (event == 2 || event == 6 || event == 7) suspended = false;
         Check();
@@ -278,7 +353,7 @@ private:
         while (threads.Now() < until) {
             platform.DispatchWake();
             if (Polled())
-                driver.BrlTimer();
+                Timer();
             else
                 platform.DispatchPortData();
             CheckWaitingFrame(since, period);
@@ -341,7 +416,7 @@ private:
                 driver.BrlRefresh();
                 Check();
             } else if (pick < 80 && Polled()) {
-                driver.BrlTimer();
+                Timer();
                 Check();
             }
             threads.Sleep(Random(150));
@@ -403,12 +478,14 @@ private:
                     Note("plug");
                     display.Plug();
                 }
+                lifecycle.DisplayChanged(threads.Now());
             } else if (pick < 72 && display.Modular()) {
                 const std::vector<uint16_t> types = display.ModuleTypes();
                 const uint16_t type = types[static_cast<std::size_t>(Random(static_cast<int>(types.size())))];
                 const bool present = !display.ModulePresent(type);
                 Note(std::string(present ? "module in " : "module out ") + HexWord(type));
                 display.SetModulePresent(type, present);
+                lifecycle.DisplayChanged(threads.Now());
                 // Keys of a module pulled out are up.
                 held.erase(std::remove_if(held.begin(), held.end(),
                                           [this](const SimulatedDisplay::Key& k) {
@@ -425,6 +502,15 @@ private:
                 threads.Sleep(Random(100));
                 Note("writes go through");
                 display.FailWrites(false);
+            } else if (pick < 87 && display.Modular()) {
+                // Not switched on yet: the driver asks again and again, ever less often.
+                Note("queries unanswered");
+                display.IgnoreQueries(true);
+                lifecycle.IgnoresQueries(true, threads.Now());
+                threads.Sleep(Random(6000));
+                Note("queries answered");
+                display.IgnoreQueries(false);
+                lifecycle.IgnoresQueries(false, threads.Now());
             }
             threads.Sleep(Random(120));
             Check();
@@ -493,6 +579,7 @@ private:
         const std::vector<uint8_t>& bytes = strays[static_cast<std::size_t>(Random(static_cast<int>(strays.size())))];
         Note("stray " + Hex(bytes, 20));
         display.Stray(bytes);
+        lifecycle.DisplayChanged(threads.Now());
     }
 
     // --- The end: plugged, awake, and the session must come right by itself ---
@@ -507,12 +594,14 @@ private:
         if (!display.Plugged()) {
             Note("plug");
             display.Plug();
+            lifecycle.DisplayChanged(threads.Now());
         }
         if (display.Modular()) {
             for (uint16_t type : display.ModuleTypes()) {
                 if (display.ModulePresent(type) || Chance(10)) continue;
                 Note("module in " + HexWord(type));
                 display.SetModulePresent(type, true);
+                lifecycle.DisplayChanged(threads.Now());
             }
         }
         Note("all keys up");
@@ -610,6 +699,7 @@ private:
     {
         Note("unplug for " + std::to_string(kUnpluggedStretchMs / 1000) + " s");
         display.Unplug();
+        lifecycle.DisplayChanged(threads.Now());
         const std::size_t before = LogLines();
         Pump(kUnpluggedStretchMs, kStretchTimerMs);
         if (LogLines() - before > kUnpluggedLines)
@@ -628,6 +718,9 @@ private:
     SimulatedDisplay display;
     SimulatedPlatform platform;
     DriverSession driver;
+    LifecycleModel lifecycle;
+    std::vector<SimulatedDisplay::LineEvent> readFailures;  // of the reader thread, not yet taken in
+    bool sleepCall = false;
     SimulatedThreads::Id window = -1, other = -1, user = -1;
 
     // The host as it sees itself.

@@ -20,7 +20,7 @@ bool SimulatedPlatform::TakeLock(SimulatedThreads::Id me)
 {
     if (owner >= 0 && owner != me) return false;
     owner = me;
-    ++depth;
+    if (++depth == 1 && lockEdge) lockEdge(true);
     return true;
 }
 
@@ -34,6 +34,7 @@ void SimulatedPlatform::Lock()
 
 void SimulatedPlatform::Unlock()
 {
+    if (depth == 1 && lockEdge) lockEdge(false);
     if (--depth == 0) owner = -1;
     threads.Yield();
 }

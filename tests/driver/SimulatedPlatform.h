@@ -74,6 +74,12 @@ public:
     const std::vector<std::vector<KeyRecord>>& Injected() const { return injected; }
     // Batches injected by a thread that held the driver lock.
     int InjectedUnderLock() const { return injectedUnderLock; }
+    // Whether the calling thread holds the driver lock.
+    bool LockHeldHere() const { return owner >= 0 && owner == threads.Current(); }
+    // Told on the holder's thread when the driver lock has just been taken (true) and when it
+    // is about to be given up (false), outermost hold only: what the driver did in between is
+    // one step that no other thread saw half done.
+    void OnLockEdge(std::function<void(bool taken)> edge) { lockEdge = std::move(edge); }
 
 private:
     bool TakeLock(SimulatedThreads::Id me);
@@ -111,4 +117,5 @@ private:
     std::set<uint16_t> keysDown;
     std::vector<std::vector<KeyRecord>> injected;
     int injectedUnderLock = 0;
+    std::function<void(bool)> lockEdge;
 };
