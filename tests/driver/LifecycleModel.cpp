@@ -195,7 +195,7 @@ std::string LifecycleModel::TimerCalled(int64_t began, int64_t ended)
     for (auto& entry : ports) {
         Port& port = entry.second;
         // Only the port's own first query, written while the display kept quiet, is waited for.
-        if (port.queries.size() != 1 || port.queryFailed || quietSince > port.queries[0]) continue;
+        if (port.queries.size() != 1 || port.queryFailed || quietSince >= port.queries[0]) continue;
         if (port.firstTimerEnd < 0) {
             if (began > port.queries[0]) port.firstTimerEnd = ended;
         } else if (began >= port.firstTimerEnd + kFirstQueryWaitMs) {

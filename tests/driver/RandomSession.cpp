@@ -78,6 +78,11 @@ public:
         platform.OnLockEdge([this](bool taken) { LockEdge(taken); });
         display.ObserveLine([this](const SimulatedDisplay::LineEvent& event) { OnLine(event); });
         ChooseLine();
+        if (Chance(50)) {
+            // Input the reader thread posted meanwhile comes in a call inside the waiting one.
+            result.trace.push_back("window pumps while the driver waits");
+            platform.DispatchWhileWaiting(true);
+        }
         window = threads.Spawn("A", [this] { WindowThread(); });
         other = threads.Spawn("B", [this] { OtherThread(); });
         user = threads.Spawn("D", [this] { DisplayThread(); });
@@ -218,7 +223,10 @@ private:
         const auto transport = static_cast<SimulatedDisplay::Transport>(Random(3));
         result.trace.push_back("line " + std::to_string(baud) + " baud, " + SimulatedDisplay::Name(transport));
         display.SetLine(static_cast<uint32_t>(10000000 / baud), transport, [this] { return threads.Now(); },
-                        [this](int64_t ms) { threads.Sleep(ms); });
+                        [this](int64_t ms) {
+                            threads.Sleep(ms);
+                            platform.Waited();
+                        });
         // The longest refresh: a Sorn frame with every cell doubled, or a module's blocks.
         frameMs = ((2 * (model.textCells + model.statusCells) + 40) * static_cast<int64_t>(display.CharacterUs()) + 999) / 1000;
     }
@@ -394,9 +402,11 @@ private:
                 threads.Sleep(Random(120));
             }
         }
-        // The rest of the session waits for the other thread and the display to be done.
-        threads.WaitUntil([this] { return threads.Finished(other) && threads.Finished(user); }, SimulatedThreads::kNever,
-                          "the other threads");
+        // The rest of the session waits for the other thread and the display to be done, the
+        // host's timer going on meanwhile (a display that does not answer is asked again).
+        auto othersDone = [this] { return threads.Finished(other) && threads.Finished(user); };
+        while (inSession && result.passed && !othersDone()) Pump(kStretchTimerMs, kStretchTimerMs);
+        threads.WaitUntil(othersDone, SimulatedThreads::kNever, "the other threads");
         Settle();
         if (inSession) Terminate();  // also after a failure: no watchdog is left running
     }

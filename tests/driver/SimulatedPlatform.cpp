@@ -113,7 +113,22 @@ bool SimulatedPlatform::WorkerLock()
     return !me->stop && TakeLock(id);
 }
 
-void SimulatedPlatform::OpenWindow(WindowEvents& events) { window = &events; }
+void SimulatedPlatform::Pause(uint32_t ms)
+{
+    threads.Sleep(ms);
+    Waited();
+}
+
+void SimulatedPlatform::Waited()
+{
+    if (dispatchWhileWaiting && window && threads.Current() == windowThread) DispatchPortData();
+}
+
+void SimulatedPlatform::OpenWindow(WindowEvents& events)
+{
+    window = &events;
+    windowThread = threads.Current();
+}
 
 std::unique_ptr<SerialPort> SimulatedPlatform::OpenPort(const char* portText, const PortOptions& options)
 {

@@ -21,7 +21,7 @@ public:
     void Lock() override;
     void Unlock() override;
     uint32_t Ticks() override { return static_cast<uint32_t>(threads.Now()); }
-    void Pause(uint32_t ms) override { threads.Sleep(ms); }
+    void Pause(uint32_t ms) override;
     CalendarDate Today() override { return {2024, 5, 17}; }
 
     bool StartWorker(std::function<void()> routine) override;
@@ -49,6 +49,12 @@ public:
     uintptr_t UserKeyboardLayout() override { return 0x04090409; }
     bool IsNtPlatform() override { return true; }
     void InjectKeys(const std::vector<KeyRecord>& records) override;
+
+    // The window's thread hands on what the reader thread posted when the driver has waited on
+    // it (a pause, a write held by the line), as a thread that pumps its messages while it
+    // waits: a host call inside another. Waited: the end of such a wait.
+    void DispatchWhileWaiting(bool dispatch) { dispatchWhileWaiting = dispatch; }
+    void Waited();
 
     // Opens that begin while this is set hang (a port that is switched off) until released.
     void HangOpens(bool hang) { hangOpens = hang; }
@@ -112,6 +118,8 @@ private:
     uint64_t releases = 0;
     std::deque<Posted> posted;
     WindowEvents* window = nullptr;
+    SimulatedThreads::Id windowThread = -1;
+    bool dispatchWhileWaiting = false;
     bool wakeAsked = false;
     int64_t wakeAt = 0;
     std::set<uint16_t> keysDown;
