@@ -127,6 +127,11 @@ std::string LifecycleModel::OnLine(const SimulatedDisplay::LineEvent& event, boo
     if (event.kind == Kind::Opened) {
         Port port;
         port.byWorker = byWorker;
+        // A modular device reopens its own port for the host's wake-up or a resume.
+        if (modular && !byWorker && (step == Step::Sleep || step == Step::Power)) {
+            port.failures = keptFailures;
+            port.failedSinceRefresh = keptFailedSinceRefresh;
+        }
         ports[event.port] = port;
         // A device opened afresh starts with the system running.
         if (!byWorker) power = 0;
@@ -138,9 +143,14 @@ std::string LifecycleModel::OnLine(const SimulatedDisplay::LineEvent& event, boo
     if (event.kind == Kind::Closed) {
         const Port gone = port;
         ports.erase(it);
+        const int failures = gone.failures + (gone.stepFailed ? 1 : 0);
+        if (step != Step::None) {
+            keptFailures = failures;
+            keptFailedSinceRefresh = gone.failedSinceRefresh || gone.stepFailed;
+        }
         // Let go outside the host's start, end, sleep and power calls: only for failed sends.
-        if (countsSends && running && step == Step::None && gone.used && gone.failures < kFailedSendsThatClose)
-            return "the port was let go after " + std::to_string(gone.failures) + " failed sends in a row, not " +
+        if (running && step == Step::None && gone.used && failures < kFailedSendsThatClose)
+            return "the port was let go after " + std::to_string(failures) + " failed sends in a row, not " +
                    std::to_string(kFailedSendsThatClose);
         return "";
     }
@@ -161,7 +171,12 @@ std::string LifecycleModel::OnLine(const SimulatedDisplay::LineEvent& event, boo
                            " times within a second";
             }
         }
-        port.failures = event.kind == Kind::Written ? 0 : port.failures + 1;
+        if (modular) {
+            if (event.kind == Kind::WriteFailed) port.stepFailed = true;
+            if (event.length >= 2 && event.bytes[0] == 0x1B && event.bytes[1] == 0x51) port.stepRefreshed = true;
+        } else {
+            port.failures = event.kind == Kind::Written ? 0 : port.failures + 1;
+        }
         return "";
     }
     // A failed read: the watchdog checks a port opened while it runs.
@@ -174,7 +189,7 @@ std::string LifecycleModel::OnLine(const SimulatedDisplay::LineEvent& event, boo
 std::string LifecycleModel::Between(const View&) const
 {
     if (asleep && HeldPorts() > 0) return "a port is held while the host has the display asleep";
-    if (!countsSends || !running || step == Step::Terminate) return "";
+    if (modular || !running || step == Step::Terminate) return "";
     for (const auto& entry : ports)
         if (entry.second.failures >= kFailedSendsThatClose)
             return std::to_string(entry.second.failures) + " sends in a row failed and the port is still held";
@@ -203,4 +218,29 @@ std::string LifecycleModel::TimerCalled(int64_t began, int64_t ended)
         }
     }
     return "";
+}
+
+void LifecycleModel::StepBegins()
+{
+    for (auto& entry : ports) {
+        entry.second.stepFailed = false;
+        entry.second.stepRefreshed = false;
+    }
+}
+
+void LifecycleModel::StepEnds()
+{
+    if (!modular) return;
+    for (auto& entry : ports) {
+        Port& port = entry.second;
+        if (port.stepFailed) {
+            ++port.failures;
+            port.failedSinceRefresh = true;
+        } else if (port.stepRefreshed) {
+            if (!port.failedSinceRefresh) port.failures = 0;
+            port.failedSinceRefresh = false;
+        }
+        port.stepFailed = false;
+        port.stepRefreshed = false;
+    }
 }

@@ -13,6 +13,11 @@
 //   - Where failed sends are counted: the sixth failed send (or failed read) in a row lets the
 //     port go in the same step, never the fifth; a send that goes out starts the count afresh;
 //     a failed read is not counted while the watchdog runs; start-up commands do not count.
+//     A modular display's blocks are counted by the step (a hold of the driver lock) they go
+//     out in: a step with a failed write is one failed send, whatever it wrote, and a
+//     refresh whose blocks all go out starts afresh only if nothing failed since the last
+//     one; a port reopened for a sleep or power event keeps the count. That counts at least
+//     as many failures as the driver may, so a port let go before six of them is let go early.
 //   - Modular: a port asks the display for its modules as it opens; a display that does not
 //     answer is asked again a second after the next timer, whatever waits the port before it
 //     had grown to; and never more than three times within a second, however its modules'
@@ -40,8 +45,12 @@ public:
         std::bitset<256> keys;    // the driver's key table
     };
 
-    // countsSends: the generation lets a port go after six failed sends in a row.
-    explicit LifecycleModel(bool countsSends) : countsSends(countsSends) {}
+    // modular: the display's blocks are counted by the step, not each on its own.
+    explicit LifecycleModel(bool modular) : modular(modular) {}
+
+    // A hold of the driver lock by any thread begins or ends.
+    void StepBegins();
+    void StepEnds();
 
     // The window thread is in a host call from Begin(Step, ...) to Returned(); Locked and
     // Unlocking are its outermost hold of the driver lock in the call (Terminate has two and
@@ -74,13 +83,20 @@ private:
         std::vector<int64_t> queries;  // written, when
         bool queryFailed = false;
         int64_t firstTimerEnd = -1;     // of the first timer after the first query
+        // Modular: in the step under way, and since the last refresh.
+        bool stepFailed = false;
+        bool stepRefreshed = false;
+        bool failedSinceRefresh = false;
     };
     // Ports the driver holds, less one the watchdog opened and has not used (it may drop it
     // unused, for the host got there first).
     int HeldPorts() const;
     std::string Apply(const View& view);
 
-    const bool countsSends;
+    const bool modular;
+    // Modular: the count of the last port a host call closed, for the port it reopens.
+    int keptFailures = 0;
+    bool keptFailedSinceRefresh = false;
     bool running = false;
     bool asleep = false;
     int power = 0;  // 0 running, 1 suspend queried, 2 suspended

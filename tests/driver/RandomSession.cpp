@@ -65,7 +65,7 @@ public:
           display(model),
           platform(threads, display, model.brailleKeyboard ? kRandomSessionKeyDefinitions : ""),
           driver(platform, model),
-          lifecycle(!display.Modular())
+          lifecycle(display.Modular())
     {
     }
 
@@ -186,6 +186,7 @@ private:
 
     void LockEdge(bool taken)
     {
+        if (taken) lifecycle.StepBegins();
         if (threads.Current() == window) {
             if (taken) {
                 // A failed read of the reader thread counts as the window takes it in.
@@ -196,7 +197,10 @@ private:
                 Expect(lifecycle.Unlocking(See(sleepCall)));
             }
         }
-        if (!taken) Expect(lifecycle.Between(See()));
+        if (!taken) {
+            lifecycle.StepEnds();
+            Expect(lifecycle.Between(See()));
+        }
     }
 
     void OnLine(const SimulatedDisplay::LineEvent& event)
