@@ -157,12 +157,15 @@ void DriverSession::EndCall()
 {
     // A host call inside another (a message dispatched while the driver waits) leaves the
     // hand-over to the outer one, which gives up the lock for good.
-    if (--callDepth > 0) {
+    if (callDepth > 1) {
+        --callDepth;
         platform.Unlock();
         return;
     }
-    // Whichever call comes first once the line is free sends the frame that waited.
+    // Whichever call comes first once the line is free sends the frame that waited; still as
+    // a call, so that one dispatched while the write waits leaves its hand-over to this one.
     SendWaitingFrame();
+    --callDepth;
     std::vector<Delivery> deliveries;
     deliveries.swap(pending);
     JFWKEYFUNC keyFunc = KeyFunc;

@@ -6,6 +6,7 @@
 #include "DriverLog.h"
 #include "DriverLogCapture.h"
 #include "DriverSession.h"
+#include "LifecycleModel.h"
 #include "SimulatedDisplay.h"
 #include "SimulatedPlatform.h"
 #include "SimulatedThreads.h"
@@ -63,7 +64,8 @@ public:
           threads(seed, [this](const std::string& what) { Stuck(what); }),
           display(model),
           platform(threads, display, model.brailleKeyboard ? kRandomSessionKeyDefinitions : ""),
-          driver(platform, model)
+          driver(platform, model),
+          lifecycle(display.Modular())
     {
     }
 
@@ -73,11 +75,20 @@ public:
         LogMode = 1;
         DriverLogCapture::Messages().clear();
         running = this;
+        platform.OnLockEdge([this](bool taken) { LockEdge(taken); });
+        display.ObserveLine([this](const SimulatedDisplay::LineEvent& event) { OnLine(event); });
         ChooseLine();
+        if (Chance(50)) {
+            // Input the reader thread posted meanwhile comes in a call inside the waiting one.
+            result.trace.push_back("window pumps while the driver waits");
+            platform.DispatchWhileWaiting(true);
+        }
         window = threads.Spawn("A", [this] { WindowThread(); });
         other = threads.Spawn("B", [this] { OtherThread(); });
         user = threads.Spawn("D", [this] { DisplayThread(); });
         threads.Run(kSessionLimitMs);
+        platform.OnLockEdge(nullptr);
+        display.ObserveLine(nullptr);
         running = nullptr;
         LogMode = logMode;
         if (!result.passed) result.log = DriverLogCapture::Messages();
@@ -89,6 +100,8 @@ public:
     {
         const uint64_t readEvent = display.ReadEvent();
         Note("JFWKEYFUNC " + HexWord(code) + " " + std::to_string(routing));
+        // A host whose callback calls the driver from another thread would hang.
+        if (platform.LockHeldHere()) Fail("a key callback came while the driver lock was held");
         reports.push_back({code, routing});
         std::vector<int> indexes;
         for (int shift = 24; shift >= 0; shift -= 8) {
@@ -145,6 +158,62 @@ private:
         for (const std::string& line : result.trace) std::fprintf(stderr, "  %s\n", line.c_str());
     }
 
+    // --- The lifecycle model, told every step as the driver takes it ---
+
+    LifecycleModel::View See(bool withKeys = false)
+    {
+        LifecycleModel::View view;
+        view.plugged = display.Plugged();
+        view.connection = display.Connection();
+        view.watchdog = platform.WorkerActive();
+        view.now = threads.Now();
+        view.frameWaiting = driver.FrameWaiting();
+        if (withKeys)
+            for (int k = 0; k < 256; ++k) view.keys[static_cast<std::size_t>(k)] = driver.IsKeyPressed(k) != 0;
+        return view;
+    }
+
+    // The lifecycle model's verdict. It follows the lifecycle calls of the window's thread, so
+    // it has no say in the sessions whose other thread sleeps and terminates too.
+    void Expect(const std::string& failure)
+    {
+        if (!failure.empty() && !lifecycleOnBothThreads) Fail(failure);
+    }
+
+    bool OnWorker() const
+    {
+        const SimulatedThreads::Id me = threads.Current();
+        return me != window && me != other && me != user;
+    }
+
+    void LockEdge(bool taken)
+    {
+        if (taken) lifecycle.StepBegins();
+        if (threads.Current() == window) {
+            if (taken) {
+                // A failed read of the reader thread counts as the window takes it in.
+                for (const SimulatedDisplay::LineEvent& event : readFailures) Expect(lifecycle.OnLine(event, false, See()));
+                readFailures.clear();
+                lifecycle.Locked(See(sleepCall));
+            } else {
+                Expect(lifecycle.Unlocking(See(sleepCall)));
+            }
+        }
+        if (!taken) {
+            lifecycle.StepEnds();
+            Expect(lifecycle.Between(See()));
+        }
+    }
+
+    void OnLine(const SimulatedDisplay::LineEvent& event)
+    {
+        if (event.kind == SimulatedDisplay::LineEvent::Kind::ReadFailed && !Polled()) {
+            readFailures.push_back(event);
+            return;
+        }
+        Expect(lifecycle.OnLine(event, OnWorker(), See()));
+    }
+
     // After every step of the host or the display: what must hold at any moment.
     // The line behind the port: instant, or 9600 to 115200 baud through one of the transports.
     // A session on a line with a speed costs about twice the time of one on an instant line:
@@ -160,7 +229,10 @@ private:
         const auto transport = static_cast<SimulatedDisplay::Transport>(Random(3));
         result.trace.push_back("line " + std::to_string(baud) + " baud, " + SimulatedDisplay::Name(transport));
         display.SetLine(static_cast<uint32_t>(10000000 / baud), transport, [this] { return threads.Now(); },
-                        [this](int64_t ms) { threads.Sleep(ms); });
+                        [this](int64_t ms) {
+                            threads.Sleep(ms);
+                            platform.Waited();
+                        });
         // The longest refresh: a Sorn frame with every cell doubled, or a module's blocks.
         frameMs = ((2 * (model.textCells + model.statusCells) + 40) * static_cast<int64_t>(display.CharacterUs()) + 999) / 1000;
     }
@@ -208,6 +280,13 @@ private:
         Check();
     }
 
+    void Timer()
+    {
+        const int64_t began = threads.Now();
+        driver.BrlTimer();
+        Expect(lifecycle.TimerCalled(began, threads.Now()));
+    }
+
     void Status(std::vector<uint8_t> cells)
     {
         Note("BrlDisplayStatus " + Hex(cells));
@@ -235,7 +314,16 @@ private:
             asleep = false;
             ++wakesUnderWay;
         }
+        const bool stepped = threads.Current() == window;  // the model follows the window's thread
+        if (stepped) {
+            lifecycle.Call(LifecycleModel::Step::Sleep, goToSleep);
+            sleepCall = true;
+        }
         driver.BrlSleep(goToSleep);
+        if (stepped) {
+            sleepCall = false;
+            Expect(lifecycle.Returned(See()));
+        }
         if (!goToSleep) --wakesUnderWay;
         // A sleep that came before BrlInit (from the other thread) is not one.
         const bool nowAsleep = wakesUnderWay == 0 && driver.IsSleeping();
@@ -251,7 +339,9 @@ private:
         const char* port = portWrong ? "COM7:9600,n,8,1" : SimulatedDisplay::kPort;
         Note(std::string("BrlInit ") + port);
         asleep = false;
+        lifecycle.Call(LifecycleModel::Step::Init, 0, !portWrong);
         driver.BrlInit(port, HostKey);
+        Expect(lifecycle.Returned(See()));
         inSession = true;
         Check();
     }
@@ -260,7 +350,10 @@ private:
     {
         Note("BrlTerminate");
         asleep = false;
+        const bool stepped = threads.Current() == window;
+        if (stepped) lifecycle.Call(LifecycleModel::Step::Terminate, 0);
         driver.BrlTerminate();
+        if (stepped) Expect(lifecycle.Returned(See()));
         inSession = false;
         if (platform.WorkersAlive() != 0) Fail("a worker outlives BrlTerminate");
         if (display.PortOpen()) Fail("a port is open after BrlTerminate");
@@ -271,7 +364,9 @@ private:
     {
         if (!platform.Window()) return;
         Note("power " + std::to_string(event));
+        lifecycle.Call(LifecycleModel::Step::Power, static_cast<int>(event));
         platform.Window()->OnPowerBroadcast(event);
+        Expect(lifecycle.Returned(See()));
         if (event == 0 || event == 4) suspended = true;
         if (event == 2 || event == 6 || event == 7) suspended = false;
         Check();
@@ -285,7 +380,7 @@ private:
         while (threads.Now() < until) {
             platform.DispatchWake();
             if (Polled())
-                driver.BrlTimer();
+                Timer();
             else
                 platform.DispatchPortData();
             CheckWaitingFrame(since, period);
@@ -326,9 +421,11 @@ private:
                 threads.Sleep(Random(120));
             }
         }
-        // The rest of the session waits for the other thread and the display to be done.
-        threads.WaitUntil([this] { return threads.Finished(other) && threads.Finished(user); }, SimulatedThreads::kNever,
-                          "the other threads");
+        // The rest of the session waits for the other thread and the display to be done, the
+        // host's timer going on meanwhile (a display that does not answer is asked again).
+        auto othersDone = [this] { return threads.Finished(other) && threads.Finished(user); };
+        while (inSession && result.passed && !othersDone()) Pump(kStretchTimerMs, kStretchTimerMs);
+        threads.WaitUntil(othersDone, SimulatedThreads::kNever, "the other threads");
         Settle();
         if (inSession) Terminate();  // also after a failure: no watchdog is left running
     }
@@ -348,13 +445,13 @@ private:
                 driver.BrlRefresh();
                 Check();
             } else if (pick < 80 && Polled()) {
-                driver.BrlTimer();
+                Timer();
                 Check();
-            } else if (pick < 84) {
+            } else if (pick < 84 && lifecycleOnBothThreads) {
                 // A host may put the display to sleep, or end the session, from any thread,
                 // while the window's thread is in a call of its own.
                 Sleep(Random(2));
-            } else if (pick < 86 && inSession) {
+            } else if (pick < 86 && lifecycleOnBothThreads && inSession) {
                 Terminate();
             }
             threads.Sleep(Random(150));
@@ -416,12 +513,14 @@ private:
                     Note("plug");
                     display.Plug();
                 }
+                lifecycle.DisplayChanged(threads.Now());
             } else if (pick < 72 && display.Modular()) {
                 const std::vector<uint16_t> types = display.ModuleTypes();
                 const uint16_t type = types[static_cast<std::size_t>(Random(static_cast<int>(types.size())))];
                 const bool present = !display.ModulePresent(type);
                 Note(std::string(present ? "module in " : "module out ") + HexWord(type));
                 display.SetModulePresent(type, present);
+                lifecycle.DisplayChanged(threads.Now());
                 // Keys of a module pulled out are up.
                 held.erase(std::remove_if(held.begin(), held.end(),
                                           [this](const SimulatedDisplay::Key& k) {
@@ -438,6 +537,15 @@ private:
                 threads.Sleep(Random(100));
                 Note("writes go through");
                 display.FailWrites(false);
+            } else if (pick < 87 && display.Modular()) {
+                // Not switched on yet: the driver asks again and again, ever less often.
+                Note("queries unanswered");
+                display.IgnoreQueries(true);
+                lifecycle.IgnoresQueries(true, threads.Now());
+                threads.Sleep(Random(6000));
+                Note("queries answered");
+                display.IgnoreQueries(false);
+                lifecycle.IgnoresQueries(false, threads.Now());
             }
             threads.Sleep(Random(120));
             Check();
@@ -506,6 +614,7 @@ private:
         const std::vector<uint8_t>& bytes = strays[static_cast<std::size_t>(Random(static_cast<int>(strays.size())))];
         Note("stray " + Hex(bytes, 20));
         display.Stray(bytes);
+        lifecycle.DisplayChanged(threads.Now());
     }
 
     // --- The end: plugged, awake, and the session must come right by itself ---
@@ -520,12 +629,14 @@ private:
         if (!display.Plugged()) {
             Note("plug");
             display.Plug();
+            lifecycle.DisplayChanged(threads.Now());
         }
         if (display.Modular()) {
             for (uint16_t type : display.ModuleTypes()) {
                 if (display.ModulePresent(type) || Chance(10)) continue;
                 Note("module in " + HexWord(type));
                 display.SetModulePresent(type, true);
+                lifecycle.DisplayChanged(threads.Now());
             }
         }
         Note("all keys up");
@@ -623,6 +734,7 @@ private:
     {
         Note("unplug for " + std::to_string(kUnpluggedStretchMs / 1000) + " s");
         display.Unplug();
+        lifecycle.DisplayChanged(threads.Now());
         const std::size_t before = LogLines();
         Pump(kUnpluggedStretchMs, kStretchTimerMs);
         if (LogLines() - before > kUnpluggedLines)
@@ -641,6 +753,9 @@ private:
     SimulatedDisplay display;
     SimulatedPlatform platform;
     DriverSession driver;
+    LifecycleModel lifecycle;
+    std::vector<SimulatedDisplay::LineEvent> readFailures;  // of the reader thread, not yet taken in
+    bool sleepCall = false;
     SimulatedThreads::Id window = -1, other = -1, user = -1;
 
     // The host as it sees itself.
@@ -650,6 +765,9 @@ private:
     bool suspended = false;
     uint64_t framesWhenAsleep = 0;
     int wakesUnderWay = 0;  // BrlSleep(0) calls made and not yet returned
+    // One session in four: the other thread sleeps and terminates as well (drawn from the seed,
+    // so that the other sessions stay as they were).
+    const bool lifecycleOnBothThreads = seed % 4 == 3;
     int64_t frameMs = 0;  // the longest refresh on the line
     std::vector<uint8_t> text, status;
     // The display's keys held by the user.

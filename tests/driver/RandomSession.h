@@ -8,7 +8,9 @@
 // end the display is plugged and the host awake, and the session must come right by itself.
 //
 // Checked while it runs: every key the host is told of was held on the display since the last
-// report with that key; a display the host put to sleep shows nothing; at most one worker. At
+// report with that key, and never while the driver lock is held; a display the host put to
+// sleep shows nothing; at most one worker; and after every step (a host call, a hold of the
+// driver lock, an event of the line) what LifecycleModel predicts of the port. At
 // the end: the host's last image is shown within the time the design allows; a chord is
 // reported exactly once with exactly its keys, and a braille chord typed once; the log stays
 // quiet while nothing happens; after BrlTerminate no worker runs and no key is left down.

@@ -70,7 +70,11 @@ public:
 
     bool Write(const unsigned char* bytes, int length) override
     {
-        if (!Alive() || display.failWrites) return false;
+        if (!Alive() || display.failWrites) {
+            display.Tell(LineEvent::Kind::WriteFailed, Id(), bytes, length);
+            return false;
+        }
+        display.Tell(LineEvent::Kind::Written, Id(), bytes, length);
         display.Written(*this, bytes, length);
         ByteLog::Record(ByteLog::Direction::Sent, bytes, static_cast<std::size_t>(length));
         return true;
@@ -79,7 +83,10 @@ public:
     int Read(unsigned char* buffer, int max) override
     {
         if (mode != PortMode::Polling) return 0;
-        if (!Alive()) return -1;
+        if (!Alive()) {
+            display.Tell(LineEvent::Kind::ReadFailed, Id());
+            return -1;
+        }
         const int n = display.Take(buffer, max);
         if (n > 0) ByteLog::Record(ByteLog::Direction::Read, buffer, static_cast<std::size_t>(n));
         return n;
@@ -133,6 +140,7 @@ std::unique_ptr<SerialPort> SimulatedDisplay::Open(const char* portText, const P
     if (openPort && openPort->Alive()) return nullptr;  // the port is taken
     auto port = std::make_unique<Port>(*this, connection, options.mode);
     openPort = port.get();
+    Tell(LineEvent::Kind::Opened, port->Id());
     lineFreeUs = 0;  // what an earlier port left on the line is gone with it
     input.clear();
     return port;
@@ -140,6 +148,7 @@ std::unique_ptr<SerialPort> SimulatedDisplay::Open(const char* portText, const P
 
 void SimulatedDisplay::Closed(Port& port)
 {
+    Tell(LineEvent::Kind::Closed, port.Id());
     if (openPort != &port) return;
     openPort = nullptr;
     input.clear();
@@ -165,6 +174,7 @@ SimulatedDisplay::BackgroundInput SimulatedDisplay::TakeBackgroundInput()
     in.port = openPort->Id();
     if (!openPort->Alive()) {
         in.failed = true;
+        Tell(LineEvent::Kind::ReadFailed, in.port);
         return in;
     }
     in.bytes.resize(256);

@@ -64,6 +64,18 @@ public:
     // Every write of the driver on this line, in order.
     const std::vector<LineWrite>& Writes() const { return writes; }
 
+    // --- What happens on the line, as it happens ---
+    struct LineEvent {
+        enum class Kind { Opened, Closed, Written, WriteFailed, ReadFailed };
+        Kind kind;
+        uint64_t port;
+        const unsigned char* bytes = nullptr;  // Written, WriteFailed
+        int length = 0;
+    };
+    void ObserveLine(std::function<void(const LineEvent&)> observer) { lineObserver = std::move(observer); }
+    // How often the cable was put back in: a port opened before that is dead.
+    uint64_t Connection() const { return connection; }
+
     // --- The driver's side ---
     std::unique_ptr<SerialPort> Open(const char* portText, const PortOptions& options);
     bool PortOpen() const { return openPort != nullptr; }
@@ -136,6 +148,10 @@ private:
     };
 
     void Send(const std::vector<uint8_t>& bytes);
+    void Tell(LineEvent::Kind kind, uint64_t port, const unsigned char* bytes = nullptr, int length = 0)
+    {
+        if (lineObserver) lineObserver(LineEvent{kind, port, bytes, length});
+    }
     int Take(unsigned char* buffer, int max);
     void Written(Port& port, const unsigned char* bytes, int length);
     // A write's time on the line, and the writer held as the transport holds it.
@@ -175,4 +191,5 @@ private:
     std::map<int, int> holders;  // keys of the display holding each index
     std::map<int, std::vector<Interval>> held;  // steps too, each held for no time
     std::map<int, Reported> reported;
+    std::function<void(const LineEvent&)> lineObserver;
 };

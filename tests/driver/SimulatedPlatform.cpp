@@ -20,7 +20,7 @@ bool SimulatedPlatform::TakeLock(SimulatedThreads::Id me)
 {
     if (owner >= 0 && owner != me) return false;
     owner = me;
-    ++depth;
+    if (++depth == 1 && lockEdge) lockEdge(true);
     return true;
 }
 
@@ -34,6 +34,7 @@ void SimulatedPlatform::Lock()
 
 void SimulatedPlatform::Unlock()
 {
+    if (depth == 1 && lockEdge) lockEdge(false);
     if (--depth == 0) owner = -1;
     threads.Yield();
 }
@@ -112,7 +113,22 @@ bool SimulatedPlatform::WorkerLock()
     return !me->stop && TakeLock(id);
 }
 
-void SimulatedPlatform::OpenWindow(WindowEvents& events) { window = &events; }
+void SimulatedPlatform::Pause(uint32_t ms)
+{
+    threads.Sleep(ms);
+    Waited();
+}
+
+void SimulatedPlatform::Waited()
+{
+    if (dispatchWhileWaiting && window && threads.Current() == windowThread) DispatchPortData();
+}
+
+void SimulatedPlatform::OpenWindow(WindowEvents& events)
+{
+    window = &events;
+    windowThread = threads.Current();
+}
 
 std::unique_ptr<SerialPort> SimulatedPlatform::OpenPort(const char* portText, const PortOptions& options)
 {

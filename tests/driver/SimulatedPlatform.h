@@ -21,7 +21,7 @@ public:
     void Lock() override;
     void Unlock() override;
     uint32_t Ticks() override { return static_cast<uint32_t>(threads.Now()); }
-    void Pause(uint32_t ms) override { threads.Sleep(ms); }
+    void Pause(uint32_t ms) override;
     CalendarDate Today() override { return {2024, 5, 17}; }
 
     bool StartWorker(std::function<void()> routine) override;
@@ -50,6 +50,12 @@ public:
     bool IsNtPlatform() override { return true; }
     void InjectKeys(const std::vector<KeyRecord>& records) override;
 
+    // The window's thread hands on what the reader thread posted when the driver has waited on
+    // it (a pause, a write held by the line), as a thread that pumps its messages while it
+    // waits: a host call inside another. Waited: the end of such a wait.
+    void DispatchWhileWaiting(bool dispatch) { dispatchWhileWaiting = dispatch; }
+    void Waited();
+
     // Opens that begin while this is set hang (a port that is switched off) until released.
     void HangOpens(bool hang) { hangOpens = hang; }
     void ReleaseHungOpens() { ++releases; }
@@ -74,6 +80,12 @@ public:
     const std::vector<std::vector<KeyRecord>>& Injected() const { return injected; }
     // Batches injected by a thread that held the driver lock.
     int InjectedUnderLock() const { return injectedUnderLock; }
+    // Whether the calling thread holds the driver lock.
+    bool LockHeldHere() const { return owner >= 0 && owner == threads.Current(); }
+    // Told on the holder's thread when the driver lock has just been taken (true) and when it
+    // is about to be given up (false), outermost hold only: what the driver did in between is
+    // one step that no other thread saw half done.
+    void OnLockEdge(std::function<void(bool taken)> edge) { lockEdge = std::move(edge); }
 
 private:
     bool TakeLock(SimulatedThreads::Id me);
@@ -106,9 +118,12 @@ private:
     uint64_t releases = 0;
     std::deque<Posted> posted;
     WindowEvents* window = nullptr;
+    SimulatedThreads::Id windowThread = -1;
+    bool dispatchWhileWaiting = false;
     bool wakeAsked = false;
     int64_t wakeAt = 0;
     std::set<uint16_t> keysDown;
     std::vector<std::vector<KeyRecord>> injected;
     int injectedUnderLock = 0;
+    std::function<void(bool)> lockEdge;
 };
