@@ -38,7 +38,8 @@ int main()
     for (int cells : {24, 80}) {
         BenchDriver driver;
         driver.cells = cells;
-        driver.Init("COM1", nullptr);
+        driver.InitDevice("COM1");
+        driver.SetupDevice(0);
         std::vector<unsigned char> image(cells);
         for (int i = 0; i < cells; ++i) image[i] = static_cast<unsigned char>(i * 7);
         driver.Display(image.data(), cells);
