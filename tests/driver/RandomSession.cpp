@@ -76,6 +76,7 @@ public:
         DriverLogCapture::Messages().clear();
         running = this;
         platform.OnLockEdge([this](bool taken) { LockEdge(taken); });
+        platform.OnFailureDispatched([this](uint64_t port) { FailureDispatched(port); });
         display.ObserveLine([this](const SimulatedDisplay::LineEvent& event) { OnLine(event); });
         ChooseLine();
         if (Chance(50)) {
@@ -88,6 +89,7 @@ public:
         user = threads.Spawn("D", [this] { DisplayThread(); });
         threads.Run(kSessionLimitMs);
         platform.OnLockEdge(nullptr);
+        platform.OnFailureDispatched(nullptr);
         display.ObserveLine(nullptr);
         running = nullptr;
         LogMode = logMode;
@@ -207,11 +209,23 @@ private:
 
     void OnLine(const SimulatedDisplay::LineEvent& event)
     {
-        if (event.kind == SimulatedDisplay::LineEvent::Kind::ReadFailed && !Polled()) {
-            readFailures.push_back(event);
-            return;
-        }
+        // A failed read of the reader thread counts as the window hands it to the driver
+        // (FailureDispatched).
+        if (event.kind == SimulatedDisplay::LineEvent::Kind::ReadFailed && !Polled()) return;
         Expect(lifecycle.OnLine(event, OnWorker(), See()));
+    }
+
+    void FailureDispatched(uint64_t port)
+    {
+        SimulatedDisplay::LineEvent event;
+        event.kind = SimulatedDisplay::LineEvent::Kind::ReadFailed;
+        event.port = port;
+        // Handed on while the window's thread holds the lock (it pumps inside a write that
+        // waits): the driver takes it in now. Otherwise once the window takes the lock.
+        if (platform.LockHeldHere())
+            Expect(lifecycle.OnLine(event, false, See()));
+        else
+            readFailures.push_back(event);
     }
 
     // After every step of the host or the display: what must hold at any moment.
@@ -754,8 +768,8 @@ private:
     SimulatedPlatform platform;
     DriverSession driver;
     LifecycleModel lifecycle;
-    std::vector<SimulatedDisplay::LineEvent> readFailures;  // of the reader thread, not yet taken in
     bool sleepCall = false;
+    std::vector<SimulatedDisplay::LineEvent> readFailures;  // handed to the window, not yet taken in
     SimulatedThreads::Id window = -1, other = -1, user = -1;
 
     // The host as it sees itself.

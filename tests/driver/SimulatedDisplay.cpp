@@ -74,8 +74,10 @@ public:
             display.Tell(LineEvent::Kind::WriteFailed, Id(), bytes, length);
             return false;
         }
-        display.Tell(LineEvent::Kind::Written, Id(), bytes, length);
         display.Written(*this, bytes, length);
+        // Told once the write returns (a UART's holds its caller): what the window took in
+        // meanwhile came before the writer learnt that it went through.
+        display.Tell(LineEvent::Kind::Written, Id(), bytes, length);
         ByteLog::Record(ByteLog::Direction::Sent, bytes, static_cast<std::size_t>(length));
         return true;
     }

@@ -184,8 +184,10 @@ void SimulatedPlatform::DispatchPosted()
     while (!posted.empty() && window) {
         Posted message = std::move(posted.front());
         posted.pop_front();
-        if (message.failed)
+        if (message.failed) {
+            if (failureDispatched) failureDispatched(message.port);
             window->OnPortFailed(message.port);
+        }
         else
             window->OnPortData(message.port, message.bytes.data(), static_cast<unsigned>(message.bytes.size()));
     }

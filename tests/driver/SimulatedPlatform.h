@@ -86,6 +86,8 @@ public:
     // is about to be given up (false), outermost hold only: what the driver did in between is
     // one step that no other thread saw half done.
     void OnLockEdge(std::function<void(bool taken)> edge) { lockEdge = std::move(edge); }
+    // A reader thread's failed read, as the window hands it to the driver.
+    void OnFailureDispatched(std::function<void(uint64_t port)> seen) { failureDispatched = std::move(seen); }
 
 private:
     bool TakeLock(SimulatedThreads::Id me);
@@ -126,4 +128,5 @@ private:
     std::vector<std::vector<KeyRecord>> injected;
     int injectedUnderLock = 0;
     std::function<void(bool)> lockEdge;
+    std::function<void(uint64_t)> failureDispatched;
 };
