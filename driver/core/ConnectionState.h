@@ -33,7 +33,6 @@ public:
     bool SleepUnchanged(int32_t flag) const { return flag == sleepFlag; }
     void SetSleep(int32_t flag) { sleepFlag = flag; }
 
-    Power PowerState() const { return power; }
     bool PoweredDown() const { return power != Power::On; }
     void SetPower(Power state) { power = state; }
 
